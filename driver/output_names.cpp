@@ -1,0 +1,43 @@
+#include "driver/output_names.h"
+
+namespace {
+
+constexpr std::string_view separators = "\\/:";
+constexpr std::string_view header_keyword = "function ";
+
+}  // namespace
+
+source_names derive_source_names(std::string_view source_path, std::string_view output_prefix) {
+    std::size_t last_separator = source_path.find_last_of(separators);
+    std::size_t name_start = last_separator == std::string_view::npos ? 0 : last_separator + 1;
+    std::string_view file_name = source_path.substr(name_start);
+
+    source_names names;
+    names.source_directory = source_path.substr(0, name_start);
+    names.base_name = file_name.substr(0, file_name.rfind('.'));
+    names.output_stem = names.source_directory;
+    names.output_stem += output_prefix;
+    names.index_path = names.output_stem + names.base_name + ".cfg";
+    return names;
+}
+
+std::string_view function_name_of(std::string_view header_text) {
+    std::string_view rest = header_text.substr(header_keyword.size());
+    return rest.substr(0, rest.find('('));
+}
+
+bool is_valid_function_name(std::string_view function_name) {
+    return function_name.find_first_of(separators) == std::string_view::npos;
+}
+
+std::string exec_target(const source_names& names, std::string_view function_name) {
+    std::string target = names.base_name;
+    target += '_';
+    target += function_name;
+    target += ".cfg";
+    return target;
+}
+
+std::string function_path(const source_names& names, std::string_view function_name) {
+    return names.output_stem + exec_target(names, function_name);
+}

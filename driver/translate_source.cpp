@@ -1,0 +1,65 @@
+#include "driver/translate_source.h"
+
+#include <new>
+#include <string_view>
+
+#include "driver/output_names.h"
+#include "translate/block_translator.h"
+#include "translate/failure.h"
+#include "translate/line_reader.h"
+#include "translate/output_file.h"
+
+namespace {
+
+// A wrong argument count ends the run with all bits set, before anything is
+// printed or opened.
+constexpr int wrong_argument_count_status = -1;
+
+void translate_function(const arguments& args, const source_names& names, source_stream& source,
+                        output_file& index, const std::string& header, std::FILE* messages) {
+    std::string function_name(function_name_of(header));
+    if (!is_valid_function_name(function_name))
+        fail(1, quoted_message("Invalid function name:", function_name));
+
+    std::string index_line = "sp_sc_exec_file \"";
+    index_line += args.exec_prefix;
+    index_line += exec_target(names, function_name);
+    index_line += "\"\r\n";
+    write_output(index, index_line);
+
+    output_file function_file = create_output_file(function_path(names, function_name),
+                                                   source.identity);
+    block_io io{source, function_file, messages};
+    translate_block(io, function_name);
+    close_output(function_file);
+}
+
+}  // namespace
+
+void translate_source(const arguments& args, std::FILE* messages) {
+    source_stream source = load_source(args.source_path);
+    source_names names = derive_source_names(args.source_path, args.output_prefix);
+    output_file index = create_output_file(names.index_path, source.identity);
+
+    while (std::optional<std::string> line = read_source_line(source, true)) {
+        if (line->empty() || line->starts_with("//")) continue;
+        if (!line->starts_with("function "))
+            fail(1, quoted_message("Unknown line:", *line));
+        translate_function(args, names, source, index, *line, messages);
+    }
+    close_output(index);
+}
+
+int run_blockcfg(const std::vector<std::string>& argv, std::FILE* messages) {
+    if (argv.size() != 3) return wrong_argument_count_status;
+    try {
+        translate_source({argv[0], argv[1], argv[2]}, messages);
+        return 0;
+    } catch (const translation_failure& failure) {
+        std::fwrite(failure.message.data(), 1, failure.message.size(), messages);
+        return failure.status;
+    } catch (const std::bad_alloc&) {
+        std::fputs("Out of memory\n", messages);
+        return 1;
+    }
+}

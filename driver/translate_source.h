@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// The three positional arguments, used verbatim.
+struct arguments {
+    std::string source_path;
+    std::string exec_prefix;    // in front of every function file name in the index file
+    std::string output_prefix;  // between the source directory and every written file's name
+};
+
+// Translates one source: the index file and one function file per function.
+// Progress lines go to `messages`; a failure throws translation_failure.
+void translate_source(const arguments& args, std::FILE* messages);
+
+// The whole program, in-process: checks the argument count, translates, and
+// turns a failure into its message on `messages` and its exit status.
+int run_blockcfg(const std::vector<std::string>& argv, std::FILE* messages);

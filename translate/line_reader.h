@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "translate/output_file.h"
+
+// The source as the translator reads it: its bytes up to the first 0x1A,
+// which ends the input, and the position of the next line. Every reader at
+// every depth takes its lines from this one stream, so each level consumes
+// exactly the lines of its own block.
+struct source_stream {
+    std::string data;
+    std::size_t position = 0;
+    file_identity identity{};  // so that no output file can overwrite the source
+};
+
+// Reads the whole source before any output is created, so that an unreadable
+// source (missing, a folder, an I/O error) leaves no file behind. Fails with
+// "File read error: <path>".
+source_stream load_source(const std::string& path);
+
+// Appends `raw` to `out` with '"', '$' and '%' written as %22, %24 and %25,
+// the form the host decodes again.
+void escape_text(std::string_view raw, std::string& out);
+
+// The next line as escaped text, without its line end and leading spaces.
+// At the end of the input: nothing when `eof_allowed`, otherwise a silent
+// failure with status 1 (the source ends inside a block).
+std::optional<std::string> read_source_line(source_stream& source, bool eof_allowed);
