@@ -1,0 +1,145 @@
+// End-to-end cases: each folder under tests/golden/ is one run of the built
+// executable in a fresh temporary folder.
+//
+//   args      one argument per line (an empty file: no arguments)
+//   input/    files placed in the work folder before the run
+//   setup     optional shell script run in the work folder before the run
+//   expected/ every file the run creates or rewrites, byte for byte
+//   stderr    what the run prints on standard error (missing: nothing)
+//   status    the exit status (missing: 0)
+//
+// After the run the work folder must hold exactly what it held before, with
+// the files of expected/ laid over it: nothing else may have been created.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+std::vector<std::string> read_args(const fs::path& path) {
+    std::vector<std::string> args;
+    std::string all = read_file(path);
+    std::size_t start = 0;
+    for (std::size_t end; (end = all.find('\n', start)) != std::string::npos; start = end + 1)
+        args.push_back(all.substr(start, end - start));
+    return args;
+}
+
+// The work folder's tree: each path with its kind and, for a file, its bytes
+// and, for a link, its target. Links are never followed.
+using tree = std::map<std::string, std::string>;
+
+tree snapshot(const fs::path& root) {
+    tree entries;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+         ++it) {
+        std::string name = fs::relative(it->path(), root).string();
+        if (it->is_symlink())
+            entries[name] = "link to " + fs::read_symlink(it->path()).string();
+        else if (it->is_directory())
+            entries[name] = "folder";
+        else
+            entries[name] = "file: " + read_file(it->path());
+    }
+    return entries;
+}
+
+struct run_result {
+    int status;
+    std::string stderr_text;
+};
+
+run_result run_program(const fs::path& work, const std::vector<std::string>& args,
+                       const fs::path& stderr_path) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        int err = ::open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err < 0 || ::dup2(err, STDERR_FILENO) < 0 || ::chdir(work.c_str()) != 0) ::_exit(127);
+        std::vector<char*> argv{const_cast<char*>(BLOCKCFG_EXE)};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(BLOCKCFG_EXE, argv.data());
+        ::_exit(127);
+    }
+    int wait_status = 0;
+    ::waitpid(child, &wait_status, 0);
+    int status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+    return {status, read_file(stderr_path)};
+}
+
+std::vector<std::string> case_names() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(GOLDEN_DIR))
+        if (entry.is_directory()) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class golden : public testing::TestWithParam<std::string> {};
+
+TEST_P(golden, case_matches) {
+    fs::path case_dir = fs::path(GOLDEN_DIR) / GetParam();
+    fs::path scratch = fs::temp_directory_path() / ("blockcfg-golden-" + GetParam() + "-" +
+                                                    std::to_string(::getpid()));
+    fs::remove_all(scratch);
+    fs::path work = scratch / "work";
+    fs::create_directories(work);
+    if (fs::exists(case_dir / "input"))
+        fs::copy(case_dir / "input", work, fs::copy_options::recursive);
+    if (fs::exists(case_dir / "setup")) {
+        std::string command = "cd '" + work.string() + "' && sh '" + (case_dir / "setup").string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << "setup failed";
+    }
+
+    tree expected = snapshot(work);
+    if (fs::exists(case_dir / "expected"))
+        for (const auto& [name, content] : snapshot(case_dir / "expected")) expected[name] = content;
+
+    run_result result = run_program(work, read_args(case_dir / "args"), scratch / "stderr");
+    std::string status = fs::exists(case_dir / "status") ? read_file(case_dir / "status") : "0\n";
+    EXPECT_EQ(std::to_string(result.status) + "\n", status);
+    EXPECT_EQ(result.stderr_text,
+              fs::exists(case_dir / "stderr") ? read_file(case_dir / "stderr") : "");
+
+    tree actual = snapshot(work);
+    for (const auto& [name, content] : expected) {
+        auto found = actual.find(name);
+        if (found == actual.end())
+            ADD_FAILURE() << "missing: " << name;
+        else
+            EXPECT_EQ(found->second, content) << "in " << name;
+    }
+    for (const auto& [name, content] : actual)
+        if (!expected.count(name)) ADD_FAILURE() << "unexpected: " << name << "\n" << content;
+
+    if (!HasFailure()) fs::remove_all(scratch);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, golden, testing::ValuesIn(case_names()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             std::replace_if(name.begin(), name.end(),
+                                             [](char c) { return !std::isalnum(c); }, '_');
+                             return name;
+                         });
+
+}  // namespace
