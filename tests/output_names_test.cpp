@@ -1,1 +1,69 @@
+#include "driver/output_names.h"
+
 #include <gtest/gtest.h>
+
+namespace {
+
+struct names_case {
+    const char* source_path;
+    const char* output_prefix;
+    const char* source_directory;
+    const char* base_name;
+    const char* index_path;
+};
+
+TEST(output_names, derives_directory_base_name_and_index_path) {
+    const names_case cases[] = {
+        {"demo.src", "", "", "demo", "demo.cfg"},
+        {"scripts/demo.src", "gen_", "scripts/", "demo", "scripts/gen_demo.cfg"},
+        {"a.b.c", "", "", "a.b", "a.b.cfg"},
+        {"dir.old/file", "", "dir.old/", "file", "dir.old/file.cfg"},
+        {".src", "", "", "", ".cfg"},
+        {"noext", "", "", "noext", "noext.cfg"},
+        {"C:demo.src", "", "C:", "demo", "C:demo.cfg"},
+        {"x/y\\z.src", "", "x/y\\", "z", "x/y\\z.cfg"},
+        {"a\\b/c:d.e.f", "p/", "a\\b/c:", "d.e", "a\\b/c:p/d.e.cfg"},
+        {"dir/", "", "dir/", "", "dir/.cfg"},
+        {"demo.src", "gen/", "", "demo", "gen/demo.cfg"},
+        {"/abs/demo.cfg", "", "/abs/", "demo", "/abs/demo.cfg"},
+    };
+    for (const names_case& c : cases) {
+        source_names names = derive_source_names(c.source_path, c.output_prefix);
+        EXPECT_EQ(names.source_directory, c.source_directory) << c.source_path;
+        EXPECT_EQ(names.base_name, c.base_name) << c.source_path;
+        EXPECT_EQ(names.output_stem, std::string(c.source_directory) + c.output_prefix)
+            << c.source_path;
+        EXPECT_EQ(names.index_path, c.index_path) << c.source_path;
+    }
+}
+
+TEST(output_names, function_files_join_base_and_function_name) {
+    source_names names = derive_source_names("scripts/demo.src", "gen_");
+    EXPECT_EQ(exec_target(names, "greet"), "demo_greet.cfg");
+    EXPECT_EQ(function_path(names, "greet"), "scripts/gen_demo_greet.cfg");
+    EXPECT_EQ(function_path(names, ""), "scripts/gen_demo_.cfg");
+}
+
+TEST(output_names, function_name_runs_from_keyword_to_first_parenthesis) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"function greet(who)", "greet"},
+        {"function greet (x)", "greet "},
+        {"function  two", " two"},
+        {"function whole rest", "whole rest"},
+        {"function (x)", ""},
+        {"function ", ""},
+        {"function a(b)(c)", "a"},
+        {"function %24x%22", "%24x%22"},
+    };
+    for (const auto& [header, name] : cases) EXPECT_EQ(function_name_of(header), name) << header;
+}
+
+TEST(output_names, function_name_may_not_hold_a_separator) {
+    EXPECT_TRUE(is_valid_function_name("greet"));
+    EXPECT_TRUE(is_valid_function_name(""));
+    EXPECT_TRUE(is_valid_function_name("a.b %24"));
+    for (const char* name : {"a/b", "a\\b", "C:", "/", "..\\x"})
+        EXPECT_FALSE(is_valid_function_name(name)) << name;
+}
+
+}  // namespace

@@ -58,7 +58,6 @@ source_stream load_source(const std::string& path) {
     if (S_ISREG(status.st_mode) && status.st_size > 0)
         source.data.reserve(static_cast<std::size_t>(status.st_size) + read_chunk);
     read_all(fd, path, source.data);
-    source.data.shrink_to_fit();
     ::close(fd);
     return source;
 }
