@@ -28,9 +28,12 @@ std::string translate_sub_block(block_io& io, block_state& block) {
     return name;
 }
 
+// The control statement is decoded by the host before it runs, so the name in
+// a call is escaped once more: a name that holds "%24" (from a `$` in the
+// function name) must still name the variable "%24..." after decoding.
 void add_call(std::string& statement, std::string_view sub_block_name) {
     statement += " %22sp_sc_exec_cvar ";
-    statement += sub_block_name;
+    escape_text(sub_block_name, statement);
     statement += "%22";
 }
 
