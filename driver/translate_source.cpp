@@ -15,8 +15,8 @@ namespace {
 // printed or opened.
 constexpr int wrong_argument_count_status = -1;
 
-void translate_function(const arguments& args, const source_names& names, source_stream& source,
-                        output_file& index, const std::string& header, std::FILE* messages) {
+void translate_function(const arguments& args, const source_names& names, block_io& io,
+                        output_file& index, const std::string& header) {
     std::string function_name(function_name_of(header));
     if (!is_valid_function_name(function_name))
         fail(1, quoted_message("Invalid function name:", function_name));
@@ -28,9 +28,10 @@ void translate_function(const arguments& args, const source_names& names, source
     write_output(index, index_line);
 
     output_file function_file = create_output_file(function_path(names, function_name),
-                                                   source.identity);
-    block_io io{source, function_file, messages};
+                                                   io.source.identity);
+    io.function_file = &function_file;
     translate_block(io, function_name);
+    io.function_file = nullptr;
     close_output(function_file);
 }
 
@@ -41,11 +42,12 @@ void translate_source(const arguments& args, std::FILE* messages) {
     source_names names = derive_source_names(args.source_path, args.output_prefix);
     output_file index = create_output_file(names.index_path, source.identity);
 
-    while (std::optional<std::string> line = read_source_line(source, true)) {
-        if (line->empty() || line->starts_with("//")) continue;
-        if (!line->starts_with("function "))
-            fail(1, quoted_message("Unknown line:", *line));
-        translate_function(args, names, source, index, *line, messages);
+    block_io io{source, messages, nullptr, {}};
+    std::string line;
+    while (read_source_line(source, true, line)) {
+        if (line.empty() || line.starts_with("//")) continue;
+        if (!line.starts_with("function ")) fail(1, quoted_message("Unknown line:", line));
+        translate_function(args, names, io, index, line);
     }
     close_output(index);
 }

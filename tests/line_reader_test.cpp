@@ -13,7 +13,8 @@ std::vector<std::string> all_lines(std::string data) {
     source_stream source;
     source.data = std::move(data);
     std::vector<std::string> lines;
-    while (auto line = read_source_line(source, true)) lines.push_back(*line);
+    std::string line = "left over from before";
+    while (read_source_line(source, true, line)) lines.push_back(line);
     return lines;
 }
 
@@ -47,6 +48,10 @@ TEST(line_reader, splits_strips_and_escapes) {
         {"  \0x\n"s, {""}},
         {"\0"s, {""}},
         {"ab\0cd\r\n"s, {"ab"}},
+        // Past sixteen bytes, where the reader tests many bytes at a time.
+        {std::string(37, ' ') + "x\n", {"x"}},
+        {"0123456789abcdefg$hijklmnopqrstuvwxyz%\"\n", {"0123456789abcdefg%24hijklmnopqrstuvwxyz%25%22"}},
+        {"0123456789abcdefghijklmnopqrstuvw\0xyz\n"s, {"0123456789abcdefghijklmnopqrstuvw"}},
     };
     for (const lines_case& c : cases) EXPECT_EQ(all_lines(c.data), c.lines) << c.data;
 }
@@ -65,9 +70,11 @@ TEST(line_reader, long_lines_come_whole) {
 TEST(line_reader, end_of_input_inside_a_block_is_a_silent_failure) {
     source_stream source;
     source.data = "last";
-    EXPECT_EQ(read_source_line(source, false), "last");
+    std::string line;
+    EXPECT_TRUE(read_source_line(source, false, line));
+    EXPECT_EQ(line, "last");
     try {
-        read_source_line(source, false);
+        read_source_line(source, false, line);
         FAIL() << "no failure";
     } catch (const translation_failure& failure) {
         EXPECT_EQ(failure.status, 1);

@@ -1,6 +1,5 @@
 #include "translate/block_translator.h"
 
-#include <optional>
 
 #include "translate/failure.h"
 
@@ -11,19 +10,26 @@ constexpr std::string_view loop_keyword = "sp_sc_flow_while ";
 
 // The state of one call of translate_block: every nesting level has its own.
 struct block_state {
-    const std::string& name;
+    std::string_view name;
     int level;
+    level_buffers& buffers;
     int sub_blocks = 0;
-    statement_list statements;
 };
 
-std::string read_line(block_io& io) {
-    return *read_source_line(io.source, false);
+level_buffers& buffers_of(block_io& io, int level) {
+    if (io.levels.size() <= static_cast<std::size_t>(level)) io.levels.emplace_back();
+    return io.levels[static_cast<std::size_t>(level)];
 }
 
-// Numbers the next nested block of `block` and translates it.
-std::string translate_sub_block(block_io& io, block_state& block) {
-    std::string name = block.name + "_" + std::to_string(++block.sub_blocks);
+void read_line(block_io& io, std::string& line) {
+    read_source_line(io.source, false, line);
+}
+
+// Numbers the next nested block of `block` and translates it; the result is
+// the nested block's name.
+std::string_view translate_sub_block(block_io& io, block_state& block) {
+    std::string& name = buffers_of(io, block.level + 1).name;
+    name.assign(block.name).append("_").append(std::to_string(++block.sub_blocks));
     translate_block(io, name, block.level + 1);
     return name;
 }
@@ -42,25 +48,26 @@ void refuse_too_deep(const block_state& block, const std::string& line) {
 }
 
 // A conditional reads one line past its block to look for "else". When that
-// line is something else, it is handed back as the enclosing block's next line.
-std::optional<std::string> translate_conditional(block_io& io, block_state& block,
-                                                 std::string line) {
+// line is something else, it stays the current line and the result is true.
+bool translate_conditional(block_io& io, block_state& block) {
+    std::string& line = block.buffers.line;
+    std::string& control = block.buffers.control;
     refuse_too_deep(block, line);
-    add_call(line, translate_sub_block(io, block));
-    std::string next = read_line(io);
-    if (!next.starts_with("else")) {
-        append_statement(block.statements, std::move(line));
-        return next;
-    }
-    add_call(line, translate_sub_block(io, block));
-    append_statement(block.statements, std::move(line));
-    return std::nullopt;
+    control = line;
+    add_call(control, translate_sub_block(io, block));
+    read_line(io, line);
+    bool is_else = line.starts_with("else");
+    if (is_else) add_call(control, translate_sub_block(io, block));
+    append_statement(block.buffers.statements, control);
+    return !is_else;
 }
 
-void translate_loop(block_io& io, block_state& block, std::string line) {
-    refuse_too_deep(block, line);
-    add_call(line, translate_sub_block(io, block));
-    append_statement(block.statements, std::move(line));
+void translate_loop(block_io& io, block_state& block) {
+    std::string& control = block.buffers.control;
+    refuse_too_deep(block, block.buffers.line);
+    control = block.buffers.line;
+    add_call(control, translate_sub_block(io, block));
+    append_statement(block.buffers.statements, control);
 }
 
 void print_progress(std::FILE* messages, std::string_view block_name) {
@@ -71,49 +78,49 @@ void print_progress(std::FILE* messages, std::string_view block_name) {
 
 }  // namespace
 
-void append_statement(statement_list& list, std::string text) {
-    statement_node& node = list.nodes.emplace_back(statement_node{std::move(text), nullptr});
-    if (list.last)
-        list.last->next = &node;
-    else
-        list.first = &node;
-    list.last = &node;
+void append_statement(statement_list& list, std::string_view text) {
+    list.nodes.push_back({list.texts.size(), text.size()});
+    list.texts += text;
 }
 
 void write_definition_sequence(output_file& file, std::string_view block_name,
                                const statement_list& statements) {
-    std::string line;
-    line.append("zero ").append(block_name).append("\r\n");
+    std::string line = "zero ";
+    line.append(block_name).append("\r\n");
     write_output(file, line);
-    for (const statement_node* node = statements.first; node; node = node->next) {
-        line.assign("sp_sc_cvar_append ").append(block_name).append(" \"").append(node->text);
-        line.append(node->next ? "%0A\"\r\n" : "\"\r\n");
+    line.assign("sp_sc_cvar_append ").append(block_name).append(" \"");
+    std::string_view texts = statements.texts;
+    for (std::size_t i = 0; i < statements.nodes.size(); ++i) {
+        const statement_node& node = statements.nodes[i];
         write_output(file, line);
+        write_output(file, texts.substr(node.offset, node.length));
+        write_output(file, i + 1 < statements.nodes.size() ? "%0A\"\r\n" : "\"\r\n");
     }
     line.assign("sp_sc_cvar_unescape ").append(block_name).append(" ");
     line.append(block_name).append("\r\n\r\n");
     write_output(file, line);
 }
 
-void translate_block(block_io& io, const std::string& block_name, int level) {
+void translate_block(block_io& io, std::string_view block_name, int level) {
     print_progress(io.messages, block_name);
-    std::string open = read_line(io);
-    if (open != "{") fail(1, quoted_message("Expected '{', found", open));
+    block_state block{block_name, level, buffers_of(io, level)};
+    std::string& line = block.buffers.line;
+    statement_list& statements = block.buffers.statements;
+    statements.texts.clear();
+    statements.nodes.clear();
 
-    block_state block{block_name, level, 0, {}};
-    std::string line = read_line(io);
+    read_line(io, line);
+    if (line != "{") fail(1, quoted_message("Expected '{', found", line));
+    read_line(io, line);
     while (line != "}") {
-        if (line.starts_with(conditional_keyword)) {
-            if (auto next = translate_conditional(io, block, std::move(line))) {
-                line = std::move(*next);
-                continue;
-            }
-        } else if (line.starts_with(loop_keyword)) {
-            translate_loop(io, block, std::move(line));
-        } else if (!line.empty() && !line.starts_with("//")) {
-            append_statement(block.statements, std::move(line));
-        }
-        line = read_line(io);
+        bool next_line_read = false;
+        if (line.starts_with(conditional_keyword))
+            next_line_read = translate_conditional(io, block);
+        else if (line.starts_with(loop_keyword))
+            translate_loop(io, block);
+        else if (!line.empty() && !line.starts_with("//"))
+            append_statement(statements, line);
+        if (!next_line_read) read_line(io, line);
     }
-    write_definition_sequence(io.function_file, block_name, block.statements);
+    write_definition_sequence(*io.function_file, block_name, statements);
 }

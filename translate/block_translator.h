@@ -4,38 +4,48 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "translate/line_reader.h"
 #include "translate/output_file.h"
 
-// One statement of a block, as escaped text.
+// One statement of a block: where its escaped text lies in the list's texts.
 struct statement_node {
-    std::string text;
-    statement_node* next = nullptr;
+    std::size_t offset;
+    std::size_t length;
 };
 
-// A block's statements in source order. The nodes live in a deque, so that
-// appending neither walks the list nor moves a node, and releasing a list of
-// a million statements needs no recursion.
+// A block's statements in source order. All texts share one buffer, so that
+// appending neither walks the list nor allocates per statement, and a block
+// of a million statements costs linear time and little memory.
 struct statement_list {
-    std::deque<statement_node> nodes;
-    statement_node* first = nullptr;
-    statement_node* last = nullptr;
+    std::string texts;
+    std::vector<statement_node> nodes;
 };
 
-void append_statement(statement_list& list, std::string text);
+void append_statement(statement_list& list, std::string_view text);
 
 // The console commands that leave the block's statements, one per line, in
 // the host variable `block_name`.
 void write_definition_sequence(output_file& file, std::string_view block_name,
                                const statement_list& statements);
 
-// What every block of one function shares: the source, the function file and
-// where the progress lines go.
+// The buffers of one nesting level, kept from block to block, so that once
+// they have grown translating a block allocates nothing.
+struct level_buffers {
+    std::string name;     // the name of the level's nested block being translated
+    std::string line;     // the current line
+    std::string control;  // a control statement being built
+    statement_list statements;
+};
+
+// What every block of a source shares: the source, the function file being
+// written, where the progress lines go, and the buffers of every level.
 struct block_io {
     source_stream& source;
-    output_file& function_file;
     std::FILE* messages;
+    output_file* function_file = nullptr;
+    std::deque<level_buffers> levels;  // a deque, so a level's buffers never move
 };
 
 // A function's own block is level 0; a block nested directly in it level 1.
@@ -45,5 +55,6 @@ struct block_io {
 constexpr int max_nesting_level = 1000;
 
 // Translates one block, from its "{" line through its closing "}" line,
-// writing the definitions of its nested blocks and then its own.
-void translate_block(block_io& io, const std::string& block_name, int level = 0);
+// writing the definitions of its nested blocks and then its own to
+// io.function_file.
+void translate_block(block_io& io, std::string_view block_name, int level = 0);

@@ -1,7 +1,12 @@
 #include "translate/line_reader.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +17,9 @@
 namespace {
 
 constexpr char end_of_input = '\x1A';
-constexpr std::size_t read_chunk = std::size_t{1} << 20;
+// Grown by doubling for a source of unknown size (a pipe); a regular file is
+// read into a buffer of its own size plus one byte, to see its end.
+constexpr std::size_t first_read = std::size_t{64} << 10;
 
 [[noreturn]] void read_error(const std::string& path) {
     fail(1, "File read error: " + path + "\n");
@@ -20,27 +27,26 @@ constexpr std::size_t read_chunk = std::size_t{1} << 20;
 
 // Reads until the end of the file or the first 0x1A, whichever comes first:
 // nothing after a 0x1A is part of the input, so it is never read.
-void read_all(int fd, const std::string& path, std::string& data) {
+void read_all(int fd, const std::string& path, std::size_t expected_size, std::string& data) {
+    std::size_t size = 0;
+    data.resize(expected_size + 1);
     for (;;) {
-        std::size_t old_size = data.size();
-        data.resize(old_size + read_chunk);
-        ssize_t got = ::read(fd, data.data() + old_size, read_chunk);
-        if (got < 0 && errno == EINTR) {
-            data.resize(old_size);
-            continue;
-        }
+        if (size == data.size()) data.resize(data.size() * 2);
+        ssize_t got = ::read(fd, data.data() + size, data.size() - size);
+        if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             ::close(fd);
             read_error(path);
         }
-        data.resize(old_size + static_cast<std::size_t>(got));
-        if (got == 0) return;
-        if (const void* stop = std::memchr(data.data() + old_size, end_of_input,
-                                           static_cast<std::size_t>(got))) {
-            data.resize(static_cast<std::size_t>(static_cast<const char*>(stop) - data.data()));
-            return;
+        if (got == 0) break;
+        const void* stop = std::memchr(data.data() + size, end_of_input, static_cast<std::size_t>(got));
+        if (stop) {
+            size = static_cast<std::size_t>(static_cast<const char*>(stop) - data.data());
+            break;
         }
+        size += static_cast<std::size_t>(got);
     }
+    data.resize(size);
 }
 
 }  // namespace
@@ -55,53 +61,110 @@ source_stream load_source(const std::string& path) {
         read_error(path);
     }
     source.identity = {status.st_dev, status.st_ino};
-    if (S_ISREG(status.st_mode) && status.st_size > 0)
-        source.data.reserve(static_cast<std::size_t>(status.st_size) + read_chunk);
-    read_all(fd, path, source.data);
+    std::size_t expected_size = S_ISREG(status.st_mode) && status.st_size > 0
+                                    ? static_cast<std::size_t>(status.st_size)
+                                    : first_read;
+    read_all(fd, path, expected_size, source.data);
     ::close(fd);
     return source;
 }
 
-void escape_text(std::string_view raw, std::string& out) {
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t special = raw.find_first_of("\"$%", start);
-        if (special == std::string_view::npos) {
-            out.append(raw, start);
-            return;
-        }
-        out.append(raw, start, special - start);
-        switch (raw[special]) {
-        case '"': out += "%22"; break;
-        case '$': out += "%24"; break;
-        default: out += "%25"; break;
-        }
-        start = special + 1;
+namespace {
+
+// What a byte means to the escaping: most bytes are copied as they stand.
+enum byte_kind : unsigned char { plain, zero, quote, dollar, percent };
+
+constexpr std::array<byte_kind, 256> byte_kinds = [] {
+    std::array<byte_kind, 256> kinds{};
+    kinds['\0'] = zero;
+    kinds['"'] = quote;
+    kinds['$'] = dollar;
+    kinds['%'] = percent;
+    return kinds;
+}();
+
+constexpr const char* escapes[] = {"", "", "%22", "%24", "%25"};
+
+// The first byte at or after `p` that is not plain. Lines are mostly plain,
+// so sixteen bytes are tested at a time where the processor allows it.
+const char* skip_plain(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i zeros = _mm_setzero_si128();
+    const __m128i quotes = _mm_set1_epi8('"');
+    const __m128i dollars = _mm_set1_epi8('$');
+    const __m128i percents = _mm_set1_epi8('%');
+    for (; end - p >= 16; p += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i special =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, zeros), _mm_cmpeq_epi8(bytes, quotes)),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, dollars), _mm_cmpeq_epi8(bytes, percents)));
+        if (int mask = _mm_movemask_epi8(special)) return p + __builtin_ctz(static_cast<unsigned>(mask));
     }
+#endif
+    while (p != end && byte_kinds[static_cast<unsigned char>(*p)] == plain) ++p;
+    return p;
 }
 
-std::optional<std::string> read_source_line(source_stream& source, bool eof_allowed) {
-    std::size_t size = source.data.size();
-    if (source.position >= size) {
-        if (eof_allowed) return std::nullopt;
+// Appends [p, end) escaped, up to a zero byte. The plain start is copied at
+// once; from the first special byte on, every byte is written in place into
+// room for the worst case, three bytes each.
+void append_escaped(const char* p, const char* end, std::string& out) {
+    const char* special = skip_plain(p, end);
+    out.append(p, special);
+    if (special == end) return;
+    std::size_t size = out.size();
+    out.resize(size + 3 * static_cast<std::size_t>(end - special));
+    char* o = out.data() + size;
+    for (p = special; p != end; ++p) {
+        byte_kind kind = byte_kinds[static_cast<unsigned char>(*p)];
+        if (kind == plain) {
+            *o++ = *p;
+        } else if (kind == zero) {
+            break;
+        } else {
+            std::memcpy(o, escapes[kind], 3);
+            o += 3;
+        }
+    }
+    out.resize(static_cast<std::size_t>(o - out.data()));
+}
+
+// Past the leading spaces, which scripts use for indentation.
+const char* skip_spaces(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i spaces = _mm_set1_epi8(' ');
+    for (; end - p >= 16; p += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, spaces))) & 0xFFFF;
+        if (others) return p + __builtin_ctz(others);
+    }
+#endif
+    while (p != end && *p == ' ') ++p;
+    return p;
+}
+
+}  // namespace
+
+void escape_text(std::string_view raw, std::string& out) {
+    append_escaped(raw.data(), raw.data() + raw.size(), out);
+}
+
+bool read_source_line(source_stream& source, bool eof_allowed, std::string& text) {
+    const char* p = source.data.data() + source.position;
+    const char* end = source.data.data() + source.data.size();
+    if (p == end) {
+        if (eof_allowed) return false;
         fail(1, "");
     }
-    std::string_view rest(source.data.data() + source.position, size - source.position);
-    std::size_t line_feed = rest.find('\n');
-    std::string_view raw = rest.substr(0, line_feed);
-    source.position += line_feed == std::string_view::npos ? raw.size() : raw.size() + 1;
-
-    // CR LF reads as LF; a CR anywhere else, the end of the input included,
-    // is an ordinary character.
-    if (line_feed != std::string_view::npos && !raw.empty() && raw.back() == '\r')
-        raw.remove_suffix(1);
+    const char* line_feed = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char* line_end = line_feed ? line_feed : end;
+    source.position = static_cast<std::size_t>(line_feed ? line_feed + 1 - source.data.data()
+                                                         : end - source.data.data());
+    // CR LF reads as LF; a CR anywhere else is an ordinary character.
+    if (line_feed && line_end != p && line_end[-1] == '\r') --line_end;
+    p = skip_spaces(p, line_end);
+    text.clear();
     // A zero byte ends the line's text; the rest of the line is dropped.
-    raw = raw.substr(0, raw.find('\0'));
-    std::size_t first = raw.find_first_not_of(' ');
-    raw.remove_prefix(first == std::string_view::npos ? raw.size() : first);
-
-    std::string text;
-    text.reserve(raw.size());
-    escape_text(raw, text);
-    return text;
+    append_escaped(p, line_end, text);
+    return true;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,10 +22,10 @@ struct source_stream {
 source_stream load_source(const std::string& path);
 
 // Appends `raw` to `out` with '"', '$' and '%' written as %22, %24 and %25,
-// the form the host decodes again.
+// the form the host decodes again. A zero byte ends the text.
 void escape_text(std::string_view raw, std::string& out);
 
-// The next line as escaped text, without its line end and leading spaces.
-// At the end of the input: nothing when `eof_allowed`, otherwise a silent
-// failure with status 1 (the source ends inside a block).
-std::optional<std::string> read_source_line(source_stream& source, bool eof_allowed);
+// Reads the next line into `text` as escaped text, without its line end and
+// leading spaces. At the end of the input: false when `eof_allowed`,
+// otherwise a silent failure with status 1 (the source ends inside a block).
+bool read_source_line(source_stream& source, bool eof_allowed, std::string& text);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -11,6 +13,9 @@ struct file_identity {
     ino_t inode;
 };
 
+// Output is collected up to this size before it is written.
+constexpr std::size_t output_buffer_size = std::size_t{64} << 10;
+
 // An output file written through a buffer. Every write error is a failure
 // ("File write error: <path>"), met at the latest by close_output. A file
 // still open when a failure unwinds past it is flushed and closed quietly,
@@ -18,7 +23,8 @@ struct file_identity {
 struct output_file {
     int fd = -1;
     std::string path;
-    std::string buffer;
+    std::unique_ptr<char[]> buffer;  // output_buffer_size bytes
+    std::size_t used = 0;
 
     output_file() = default;
     output_file(output_file&& other) noexcept;
@@ -30,5 +36,15 @@ struct output_file {
 // `source`: truncating it would lose the input.
 output_file create_output_file(std::string path, const file_identity& source);
 
-void write_output(output_file& file, std::string_view text);
+void write_output_through(output_file& file, std::string_view text);
+
+inline void write_output(output_file& file, std::string_view text) {
+    if (text.size() <= output_buffer_size - file.used) {
+        std::memcpy(file.buffer.get() + file.used, text.data(), text.size());
+        file.used += text.size();
+    } else {
+        write_output_through(file, text);
+    }
+}
+
 void close_output(output_file& file);

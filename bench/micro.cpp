@@ -1,0 +1,42 @@
+// The hot paths on their own: reading and escaping lines, and writing
+// definition sequences.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "translate/block_translator.h"
+#include "translate/line_reader.h"
+#include "translate/output_file.h"
+
+namespace {
+
+std::string lines(const std::string& line, int count) {
+    std::string data;
+    for (int i = 0; i < count; ++i) data += line;
+    return data;
+}
+
+void read_lines(benchmark::State& state, const std::string& line) {
+    source_stream source;
+    source.data = lines(line, 10000);
+    std::string text;
+    for (auto _ : state) {
+        source.position = 0;
+        while (read_source_line(source, true, text)) benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.data.size()));
+}
+BENCHMARK_CAPTURE(read_lines, short_plain, std::string("  s123\n"));
+BENCHMARK_CAPTURE(read_lines, typical, std::string("    set_text arg1 arg22 arg333 \"quoted\"\n"));
+BENCHMARK_CAPTURE(read_lines, dense_escapes, std::string("  say \"$v%\" \"$v%\" \"$v%\" \"$v%\"\n"));
+
+void write_sequences(benchmark::State& state) {
+    statement_list statements;
+    for (int i = 0; i < 10000; ++i) append_statement(statements, "set_text arg" + std::to_string(i));
+    output_file file = create_output_file("/dev/null", file_identity{});
+    for (auto _ : state) write_definition_sequence(file, "typical12_3_1", statements);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 10000));
+}
+BENCHMARK(write_sequences);
+
+}  // namespace
