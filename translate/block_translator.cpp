@@ -79,8 +79,8 @@ void print_progress(std::FILE* messages, std::string_view block_name) {
 }  // namespace
 
 void append_statement(statement_list& list, std::string_view text) {
-    list.nodes.push_back({list.texts.size(), text.size()});
     list.texts += text;
+    list.texts += '\n';
 }
 
 void write_definition_sequence(output_file& file, std::string_view block_name,
@@ -90,11 +90,12 @@ void write_definition_sequence(output_file& file, std::string_view block_name,
     write_output(file, line);
     line.assign("sp_sc_cvar_append ").append(block_name).append(" \"");
     std::string_view texts = statements.texts;
-    for (std::size_t i = 0; i < statements.nodes.size(); ++i) {
-        const statement_node& node = statements.nodes[i];
+    while (!texts.empty()) {
+        std::size_t end = texts.find('\n');
         write_output(file, line);
-        write_output(file, texts.substr(node.offset, node.length));
-        write_output(file, i + 1 < statements.nodes.size() ? "%0A\"\r\n" : "\"\r\n");
+        write_output(file, texts.substr(0, end));
+        texts.remove_prefix(end + 1);
+        write_output(file, texts.empty() ? "\"\r\n" : "%0A\"\r\n");
     }
     line.assign("sp_sc_cvar_unescape ").append(block_name).append(" ");
     line.append(block_name).append("\r\n\r\n");
@@ -107,7 +108,6 @@ void translate_block(block_io& io, std::string_view block_name, int level) {
     std::string& line = block.buffers.line;
     statement_list& statements = block.buffers.statements;
     statements.texts.clear();
-    statements.nodes.clear();
 
     read_line(io, line);
     if (line != "{") fail(1, quoted_message("Expected '{', found", line));

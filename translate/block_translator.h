@@ -4,23 +4,17 @@
 #include <deque>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "translate/line_reader.h"
 #include "translate/output_file.h"
 
-// One statement of a block: where its escaped text lies in the list's texts.
-struct statement_node {
-    std::size_t offset;
-    std::size_t length;
-};
-
-// A block's statements in source order. All texts share one buffer, so that
-// appending neither walks the list nor allocates per statement, and a block
-// of a million statements costs linear time and little memory.
+// A block's statements in source order. Each statement, a node of the list,
+// is its escaped text followed by a line feed, which no escaped text holds:
+// all of a block's statements share one buffer, so that appending neither
+// walks the list nor allocates per statement, and a block of a million
+// statements costs linear time and no more memory than its texts.
 struct statement_list {
     std::string texts;
-    std::vector<statement_node> nodes;
 };
 
 void append_statement(statement_list& list, std::string_view text);

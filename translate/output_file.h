@@ -20,11 +20,19 @@ constexpr std::size_t output_buffer_size = std::size_t{64} << 10;
 // ("File write error: <path>"), met at the latest by close_output. A file
 // still open when a failure unwinds past it is flushed and closed quietly,
 // so that everything written so far reaches the disk.
+//
+// An existing file is overwritten from its start and cut to the new length
+// when it is closed (or when a failure closes it), rather than truncated to
+// nothing first: on common file systems emptying a file that holds data
+// costs many times more than writing it. The file ends up holding exactly
+// the bytes written, whether the run succeeds or fails.
 struct output_file {
     int fd = -1;
     std::string path;
     std::unique_ptr<char[]> buffer;  // output_buffer_size bytes
-    std::size_t used = 0;
+    std::size_t used = 0;            // bytes in the buffer
+    off_t written = 0;               // bytes already in the file
+    off_t old_size = 0;              // what an existing regular file held before
 
     output_file() = default;
     output_file(output_file&& other) noexcept;
@@ -32,8 +40,8 @@ struct output_file {
     ~output_file();
 };
 
-// Creates or truncates the file at `path`, refusing a path that leads to
-// `source`: truncating it would lose the input.
+// Creates the file at `path` or opens it for rewriting, refusing a path that
+// leads to `source`: rewriting it would lose the input.
 output_file create_output_file(std::string path, const file_identity& source);
 
 void write_output_through(output_file& file, std::string_view text);
