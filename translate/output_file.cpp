@@ -25,8 +25,12 @@ bool write_fully(output_file& file, std::string_view text) {
     return true;
 }
 
-// Cuts what is left of an earlier, longer file beyond the new output.
+// Cuts what is left of an earlier, longer file beyond the new output. A file
+// that was empty and stays empty gets no write, so it is marked as modified
+// now, as emptying it would have done: builds compare these times.
 bool cut_old_tail(const output_file& file) {
+    if (file.old_size < 0) return true;  // not a regular file: nothing to cut
+    if (file.written == 0 && file.old_size == 0) return ::futimens(file.fd, nullptr) == 0;
     return file.old_size <= file.written || ::ftruncate(file.fd, file.written) == 0;
 }
 
@@ -79,7 +83,7 @@ output_file create_output_file(std::string path, const file_identity& source) {
         write_error(path);
     }
     file.fd = fd;
-    file.old_size = S_ISREG(status.st_mode) ? status.st_size : 0;
+    file.old_size = S_ISREG(status.st_mode) ? status.st_size : -1;
     file.path = std::move(path);
     return file;
 }

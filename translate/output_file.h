@@ -32,7 +32,7 @@ struct output_file {
     std::unique_ptr<char[]> buffer;  // output_buffer_size bytes
     std::size_t used = 0;            // bytes in the buffer
     off_t written = 0;               // bytes already in the file
-    off_t old_size = 0;              // what an existing regular file held before
+    off_t old_size = -1;             // what a regular file held before; -1 for others
 
     output_file() = default;
     output_file(output_file&& other) noexcept;
