@@ -1,0 +1,2 @@
+" Scripts for blockcfg end in .src.
+autocmd BufRead,BufNewFile *.src setfiletype blockcfg
