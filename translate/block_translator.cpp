@@ -1,6 +1,5 @@
 #include "translate/block_translator.h"
 
-
 #include "translate/failure.h"
 
 namespace {
