@@ -19,6 +19,7 @@
 
 #include "driver/translate_source.h"
 #include "tests/model/console_model.h"
+#include "tests/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -184,13 +185,6 @@ void progress(const block& b, const std::string& name, std::string& out) {
     }
 }
 
-std::string read_messages(std::FILE* messages) {
-    std::string text(static_cast<std::size_t>(std::ftell(messages)), '\0');
-    std::rewind(messages);
-    text.resize(std::fread(text.data(), 1, text.size(), messages));
-    return text;
-}
-
 unsigned long setting(const char* name, unsigned long fallback) {
     const char* value = std::getenv(name);
     return value ? std::stoul(value) : fallback;
@@ -214,7 +208,7 @@ TEST(property, translated_sources_run_as_their_blocks_say) {
 
         std::FILE* messages = std::tmpfile();
         int status = run_blockcfg({(work / "demo.src").string(), "", ""}, messages);
-        std::string printed = read_messages(messages);
+        std::string printed = read_written(messages);
         std::fclose(messages);
         std::string expected_progress;
         for (const function& f : functions) progress(f.body, escaped(f.name), expected_progress);

@@ -7,25 +7,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/test_files.h"
 #include "translate/block_translator.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 struct in_process_run {
     int status;
@@ -50,9 +43,7 @@ protected:
         std::ofstream(work / "demo.src", std::ios::binary) << source;
         std::FILE* messages = std::tmpfile();
         int status = run_blockcfg({(work / "demo.src").string(), "", ""}, messages);
-        std::string text(static_cast<std::size_t>(std::ftell(messages)), '\0');
-        std::rewind(messages);
-        text.resize(std::fread(text.data(), 1, text.size(), messages));
+        std::string text = read_written(messages);
         std::fclose(messages);
         return {status, text};
     }
