@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -125,6 +126,35 @@ TEST_P(golden, case_matches) {
         if (!expected.count(name)) ADD_FAILURE() << "unexpected: " << name << "\n" << content;
 
     if (!HasFailure()) fs::remove_all(scratch);
+}
+
+// Standard error read by a program that has already gone: the progress lines
+// are lost, the translation is not.
+TEST(standard_error, closed_reader_does_not_end_the_run) {
+    fs::path work = fs::temp_directory_path() / ("blockcfg-closed-stderr-" + std::to_string(::getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work);
+    std::string source;
+    for (int i = 0; i < 2000; ++i) source += "function f" + std::to_string(i) + "\n{\n  say hi\n}\n";
+    std::ofstream(work / "demo.src", std::ios::binary) << source;
+
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    ::close(pipe_ends[0]);
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (::dup2(pipe_ends[1], STDERR_FILENO) < 0 || ::chdir(work.c_str()) != 0) ::_exit(127);
+        ::execl(BLOCKCFG_EXE, BLOCKCFG_EXE, "demo.src", "", "", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipe_ends[1]);
+    int wait_status = 0;
+    ::waitpid(child, &wait_status, 0);
+    ASSERT_TRUE(WIFEXITED(wait_status)) << "ended by signal " << WTERMSIG(wait_status);
+    EXPECT_EQ(WEXITSTATUS(wait_status), 0);
+    EXPECT_EQ(read_file(work / "demo_f1999.cfg"),
+              "zero f1999\r\nsp_sc_cvar_append f1999 \"say hi\"\r\nsp_sc_cvar_unescape f1999 f1999\r\n\r\n");
+    if (!HasFailure()) fs::remove_all(work);
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, golden, testing::ValuesIn(case_names()),
