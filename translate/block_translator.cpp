@@ -46,14 +46,21 @@ void refuse_too_deep(const block_state& block, const std::string& line) {
     if (block.level + 1 > max_nesting_level) fail(1, quoted_message("Nesting too deep:", line));
 }
 
+// Starts the control statement of the current conditional or loop line: the
+// line itself and the call of its first nested block, translated here.
+std::string& start_control(block_io& io, block_state& block) {
+    refuse_too_deep(block, block.buffers.line);
+    std::string& control = block.buffers.control;
+    control = block.buffers.line;
+    add_call(control, translate_sub_block(io, block));
+    return control;
+}
+
 // A conditional reads one line past its block to look for "else". When that
 // line is something else, it stays the current line and the result is true.
 bool translate_conditional(block_io& io, block_state& block) {
+    std::string& control = start_control(io, block);
     std::string& line = block.buffers.line;
-    std::string& control = block.buffers.control;
-    refuse_too_deep(block, line);
-    control = line;
-    add_call(control, translate_sub_block(io, block));
     read_line(io, line);
     bool is_else = line.starts_with("else");
     if (is_else) add_call(control, translate_sub_block(io, block));
@@ -62,11 +69,7 @@ bool translate_conditional(block_io& io, block_state& block) {
 }
 
 void translate_loop(block_io& io, block_state& block) {
-    std::string& control = block.buffers.control;
-    refuse_too_deep(block, block.buffers.line);
-    control = block.buffers.line;
-    add_call(control, translate_sub_block(io, block));
-    append_statement(block.buffers.statements, control);
+    append_statement(block.buffers.statements, start_control(io, block));
 }
 
 void print_progress(std::FILE* messages, std::string_view block_name) {
