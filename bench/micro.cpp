@@ -33,7 +33,7 @@ BENCHMARK_CAPTURE(read_lines, dense_escapes, std::string("  say \"$v%\" \"$v%\" 
 void write_sequences(benchmark::State& state) {
     statement_list statements;
     for (int i = 0; i < 10000; ++i) append_statement(statements, "set_text arg" + std::to_string(i));
-    output_file file = create_output_file("/dev/null", file_identity{});
+    output_file file = create_output_file("/dev/null", {});
     for (auto _ : state) write_definition_sequence(file, "typical12_3_1", statements);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 10000));
 }

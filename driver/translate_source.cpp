@@ -27,12 +27,22 @@ void translate_function(const arguments& args, const source_names& names, block_
     index_line += "\"\r\n";
     write_output(index, index_line);
 
-    output_file function_file = create_output_file(function_path(names, function_name),
-                                                   io.source.identity);
+    // The index file stays open and locked; writing through a link to it
+    // would mix a function's definitions into the index.
+    const file_identity refused[] = {io.source.identity, index.identity};
+    output_file function_file = create_output_file(function_path(names, function_name), refused);
     io.function_file = &function_file;
     translate_block(io, function_name);
     io.function_file = nullptr;
     close_output(function_file);
+}
+
+// The failure's own message comes first; then every file that the clean-up
+// on the way out could not leave holding exactly what was written.
+void print_failure(std::string_view message, std::FILE* messages) {
+    std::fwrite(message.data(), 1, message.size(), messages);
+    std::string cleanup = take_cleanup_failures();
+    std::fwrite(cleanup.data(), 1, cleanup.size(), messages);
 }
 
 }  // namespace
@@ -40,7 +50,7 @@ void translate_function(const arguments& args, const source_names& names, block_
 void translate_source(const arguments& args, std::FILE* messages) {
     source_stream source = load_source(args.source_path);
     source_names names = derive_source_names(args.source_path, args.output_prefix);
-    output_file index = create_output_file(names.index_path, source.identity);
+    output_file index = create_output_file(names.index_path, {&source.identity, 1});
 
     block_io io{source, messages, nullptr, {}};
     std::string line;
@@ -58,10 +68,10 @@ int run_blockcfg(const std::vector<std::string>& argv, std::FILE* messages) {
         translate_source({argv[0], argv[1], argv[2]}, messages);
         return 0;
     } catch (const translation_failure& failure) {
-        std::fwrite(failure.message.data(), 1, failure.message.size(), messages);
+        print_failure(failure.message, messages);
         return failure.status;
     } catch (const std::bad_alloc&) {
-        std::fputs("Out of memory\n", messages);
+        print_failure("Out of memory\n", messages);
         return 1;
     }
 }

@@ -46,7 +46,7 @@ tree snapshot(const fs::path& root) {
     tree entries;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
          ++it) {
-        std::string name = fs::relative(it->path(), root).string();
+        std::string name = it->path().lexically_relative(root).string();  // links are not followed
         if (it->is_symlink())
             entries[name] = "link to " + fs::read_symlink(it->path()).string();
         else if (it->is_directory())

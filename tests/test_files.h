@@ -15,6 +15,10 @@ inline std::string read_file(const std::filesystem::path& path) {
     return content.str();
 }
 
+inline void write_bytes(const std::filesystem::path& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
 // Everything written so far to a temporary file opened for update.
 inline std::string read_written(std::FILE* file) {
     std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "translate/descriptor.h"
 #include "translate/failure.h"
 
 namespace {
@@ -52,7 +53,7 @@ void read_all(int fd, const std::string& path, std::size_t expected_size, std::s
 }  // namespace
 
 source_stream load_source(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open_descriptor(path.c_str(), O_RDONLY);
     if (fd < 0) read_error(path);
     source_stream source;
     struct stat status {};

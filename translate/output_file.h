@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,14 +20,18 @@ constexpr std::size_t output_buffer_size = std::size_t{64} << 10;
 
 // An output file written through a buffer. Every write error is a failure
 // ("File write error: <path>"), met at the latest by close_output. A file
-// still open when a failure unwinds past it is flushed and closed quietly,
-// so that everything written so far reaches the disk.
+// still open when a failure unwinds past it is flushed and closed, so that
+// everything written so far reaches the disk; what that clean-up cannot do
+// is kept for take_cleanup_failures.
 //
 // An existing file is overwritten from its start and cut to the new length
-// when it is closed (or when a failure closes it), rather than truncated to
-// nothing first: on common file systems emptying a file that holds data
-// costs many times more than writing it. The file ends up holding exactly
-// the bytes written, whether the run succeeds or fails.
+// when it is closed (or when a failure or a signal ends the run), rather
+// than truncated to nothing first: on common file systems emptying a file
+// that holds data costs many times more than writing it. The file ends up
+// holding exactly the bytes written, whether the run succeeds or fails.
+//
+// While it is open the file is locked, so that a second run writing the same
+// name waits instead of mixing its output into this one.
 struct output_file {
     int fd = -1;
     std::string path;
@@ -33,6 +39,9 @@ struct output_file {
     std::size_t used = 0;            // bytes in the buffer
     off_t written = 0;               // bytes already in the file
     off_t old_size = -1;             // what a regular file held before; -1 for others
+    file_identity identity{};
+    timespec old_time{};             // the file's modification time when it was opened
+    timespec opened_at{};            // a clock reading from just before it was opened
 
     output_file() = default;
     output_file(output_file&& other) noexcept;
@@ -41,8 +50,9 @@ struct output_file {
 };
 
 // Creates the file at `path` or opens it for rewriting, refusing a path that
-// leads to `source`: rewriting it would lose the input.
-output_file create_output_file(std::string path, const file_identity& source);
+// leads to one of the `refused` files (the source, whose loss would lose the
+// input, or an output this run is still writing).
+output_file create_output_file(std::string path, std::span<const file_identity> refused);
 
 void write_output_through(output_file& file, std::string_view text);
 
@@ -56,3 +66,12 @@ inline void write_output(output_file& file, std::string_view text) {
 }
 
 void close_output(output_file& file);
+
+// The messages ("File write error: <path>\n") of files whose clean-up after
+// a failure did not succeed, since the last call; a destructor cannot throw.
+std::string take_cleanup_failures();
+
+// Cuts every open output file to the bytes that reached it, so that none
+// keeps the tail of an older, longer file. Only async-signal-safe calls: a
+// signal handler calls it before the signal's default action ends the run.
+void cut_open_outputs() noexcept;

@@ -1,0 +1,158 @@
+/* Preloaded into a run of blockcfg, fails one chosen call of the program:
+ *
+ *   BLOCKCFG_FAULT_CALL   open, read, write, close, fstat, ftruncate, futimens or malloc
+ *   BLOCKCFG_FAULT_N      which call of that function fails, counting from 1
+ *   BLOCKCFG_FAULT_MODE   fail (return an error), eintr (return EINTR without
+ *                         doing anything, as a signal would), short (move only
+ *                         half the bytes; read and write)
+ *   BLOCKCFG_FAULT_ERRNO  the error number for fail
+ *
+ * When the fault is injected one byte is written to descriptor 100, so that
+ * the test knows when N has passed the last call. Calls inside the C library
+ * (its stdio, the loader) do not come through here, so the count is the
+ * program's own.
+ */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+extern void* __libc_malloc(size_t size);
+
+enum mode { mode_fail, mode_eintr, mode_short };
+
+static const char* fault_call;
+static long fault_n;
+static enum mode fault_mode;
+static int fault_errno;
+static long calls;
+static int configured;
+
+static void configure(void) {
+    if (configured) return;
+    configured = 1;
+    fault_call = getenv("BLOCKCFG_FAULT_CALL");
+    const char* n = getenv("BLOCKCFG_FAULT_N");
+    const char* mode = getenv("BLOCKCFG_FAULT_MODE");
+    const char* number = getenv("BLOCKCFG_FAULT_ERRNO");
+    fault_n = n ? atol(n) : 0;
+    fault_mode = !mode || !strcmp(mode, "fail") ? mode_fail
+                 : !strcmp(mode, "eintr")       ? mode_eintr
+                                                : mode_short;
+    fault_errno = number ? atoi(number) : EIO;
+}
+
+/* The mode when this call of `name` is the one to fault, or -1. */
+static int faulted(const char* name) {
+    configure();
+    if (!fault_call || strcmp(fault_call, name) != 0 || ++calls != fault_n) return -1;
+    syscall(SYS_write, 100, "!", 1);
+    return (int)fault_mode;
+}
+
+static void* next(const char* name) { return dlsym(RTLD_NEXT, name); }
+
+#define FAIL_WITH(number) \
+    do {                  \
+        errno = (number); \
+        return -1;        \
+    } while (0)
+
+static int open_faulted(const char* name, const char* path, int flags, va_list args) {
+    mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, mode_t) : 0;
+    int (*real)(const char*, int, ...) = next(name);
+    switch (faulted("open")) {
+    case mode_fail: FAIL_WITH(fault_errno);
+    case mode_eintr: FAIL_WITH(EINTR);
+    default: return real(path, flags, mode);
+    }
+}
+
+int open(const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    int fd = open_faulted("open", path, flags, args);
+    va_end(args);
+    return fd;
+}
+
+int open64(const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    int fd = open_faulted("open64", path, flags, args);
+    va_end(args);
+    return fd;
+}
+
+ssize_t read(int fd, void* buffer, size_t count) {
+    ssize_t (*real)(int, void*, size_t) = next("read");
+    switch (faulted("read")) {
+    case mode_fail: FAIL_WITH(fault_errno);
+    case mode_eintr: FAIL_WITH(EINTR);
+    case mode_short: return real(fd, buffer, count > 1 ? count / 2 : count);
+    default: return real(fd, buffer, count);
+    }
+}
+
+ssize_t write(int fd, const void* buffer, size_t count) {
+    ssize_t (*real)(int, const void*, size_t) = next("write");
+    switch (faulted("write")) {
+    case mode_fail: FAIL_WITH(fault_errno);
+    case mode_eintr: FAIL_WITH(EINTR);
+    case mode_short: return real(fd, buffer, count > 1 ? count / 2 : count);
+    default: return real(fd, buffer, count);
+    }
+}
+
+/* Linux closes the descriptor even when close reports an error. */
+int close(int fd) {
+    int (*real)(int) = next("close");
+    int mode = faulted("close");
+    int result = real(fd);
+    if (mode == mode_fail) FAIL_WITH(fault_errno);
+    if (mode == mode_eintr) FAIL_WITH(EINTR);
+    return result;
+}
+
+static int fstat_faulted(const char* name, int fd, struct stat* status) {
+    int (*real)(int, struct stat*) = next(name);
+    if (faulted("fstat") >= 0) FAIL_WITH(fault_errno);
+    return real(fd, status);
+}
+
+int fstat(int fd, struct stat* status) { return fstat_faulted("fstat", fd, status); }
+int fstat64(int fd, struct stat64* status) {
+    return fstat_faulted("fstat64", fd, (struct stat*)status);
+}
+
+static int ftruncate_faulted(const char* name, int fd, off_t length) {
+    int (*real)(int, off_t) = next(name);
+    switch (faulted("ftruncate")) {
+    case mode_fail: FAIL_WITH(fault_errno);
+    case mode_eintr: FAIL_WITH(EINTR);
+    default: return real(fd, length);
+    }
+}
+
+int ftruncate(int fd, off_t length) { return ftruncate_faulted("ftruncate", fd, length); }
+int ftruncate64(int fd, off_t length) { return ftruncate_faulted("ftruncate64", fd, length); }
+
+int futimens(int fd, const struct timespec times[2]) {
+    int (*real)(int, const struct timespec*) = next("futimens");
+    if (faulted("futimens") >= 0) FAIL_WITH(fault_errno);
+    return real(fd, times);
+}
+
+void* malloc(size_t size) {
+    if (faulted("malloc") >= 0) {
+        errno = ENOMEM;
+        return NULL;
+    }
+    return __libc_malloc(size);
+}
