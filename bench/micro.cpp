@@ -5,7 +5,7 @@
 #include <string>
 
 #include "translate/block_translator.h"
-#include "translate/line_reader.h"
+#include "syntax/line_reader.h"
 #include "translate/output_file.h"
 
 namespace {

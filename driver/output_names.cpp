@@ -3,7 +3,6 @@
 namespace {
 
 constexpr std::string_view separators = "\\/:";
-constexpr std::string_view header_keyword = "function ";
 
 }  // namespace
 
@@ -19,15 +18,6 @@ source_names derive_source_names(std::string_view source_path, std::string_view 
     names.output_stem += output_prefix;
     names.index_path = names.output_stem + names.base_name + ".cfg";
     return names;
-}
-
-std::string_view function_name_of(std::string_view header_text) {
-    std::string_view rest = header_text.substr(header_keyword.size());
-    return rest.substr(0, rest.find('('));
-}
-
-bool is_valid_function_name(std::string_view function_name) {
-    return function_name.find_first_of(separators) == std::string_view::npos;
 }
 
 std::string exec_target(const source_names& names, std::string_view function_name) {

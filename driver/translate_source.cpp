@@ -1,12 +1,14 @@
 #include "driver/translate_source.h"
 
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "driver/output_names.h"
+#include "syntax/block_walk.h"
+#include "syntax/failure.h"
+#include "syntax/line_reader.h"
 #include "translate/block_translator.h"
-#include "translate/failure.h"
-#include "translate/line_reader.h"
 #include "translate/output_file.h"
 
 namespace {
@@ -15,27 +17,44 @@ namespace {
 // printed or opened.
 constexpr int wrong_argument_count_status = -1;
 
-void translate_function(const arguments& args, const source_names& names, block_io& io,
-                        output_file& index, const std::string& header) {
-    std::string function_name(function_name_of(header));
-    if (!is_valid_function_name(function_name))
-        fail(1, quoted_message("Invalid function name:", function_name));
+// The walk of a whole source: the index line and the function file of each
+// function, and the translation of its blocks.
+struct source_translator {
+    const arguments& args;
+    const source_names& names;
+    const file_identity& source;
+    output_file& index;
+    block_translator blocks;
+    std::optional<output_file> function_file;
 
-    std::string index_line = "sp_sc_exec_file \"";
-    index_line += args.exec_prefix;
-    index_line += exec_target(names, function_name);
-    index_line += "\"\r\n";
-    write_output(index, index_line);
+    void function_started(std::string_view, std::string_view function_name) {
+        std::string index_line = "sp_sc_exec_file \"";
+        index_line += args.exec_prefix;
+        index_line += exec_target(names, function_name);
+        index_line += "\"\r\n";
+        write_output(index, index_line);
+        // The index file stays open and locked; writing through a link to it
+        // would mix a function's definitions into the index.
+        const file_identity refused[] = {source, index.identity};
+        function_file.emplace(create_output_file(function_path(names, function_name), refused));
+        blocks.function_file = &*function_file;
+    }
+    void function_ended(std::string_view) {
+        blocks.function_file = nullptr;
+        close_output(*function_file);
+        function_file.reset();
+    }
+    void top_line_skipped() {}
 
-    // The index file stays open and locked; writing through a link to it
-    // would mix a function's definitions into the index.
-    const file_identity refused[] = {io.source.identity, index.identity};
-    output_file function_file = create_output_file(function_path(names, function_name), refused);
-    io.function_file = &function_file;
-    translate_block(io, function_name);
-    io.function_file = nullptr;
-    close_output(function_file);
-}
+    void block_opened(std::string_view name, int level) { blocks.block_opened(name, level); }
+    void block_closed(std::string_view name, int level) { blocks.block_closed(name, level); }
+    void line_skipped(int level) { blocks.line_skipped(level); }
+    void statement_added(int level, std::string_view text) { blocks.statement_added(level, text); }
+    void control_added(int level, std::string_view text) { blocks.control_added(level, text); }
+    void else_read(int level) { blocks.else_read(level); }
+    void conditional_ended(int level, bool had_else) { blocks.conditional_ended(level, had_else); }
+    void loop_ended(int level) { blocks.loop_ended(level); }
+};
 
 // The failure's own message comes first; then every file that the clean-up
 // on the way out could not leave holding exactly what was written.
@@ -52,13 +71,9 @@ void translate_source(const arguments& args, std::FILE* messages) {
     source_names names = derive_source_names(args.source_path, args.output_prefix);
     output_file index = create_output_file(names.index_path, {&source.identity, 1});
 
-    block_io io{source, messages, nullptr, {}};
-    std::string line;
-    while (read_source_line(source, true, line)) {
-        if (line.empty() || line.starts_with("//")) continue;
-        if (!line.starts_with("function ")) fail(1, quoted_message("Unknown line:", line));
-        translate_function(args, names, io, index, line);
-    }
+    source_walk walk{source, {}};
+    source_translator translator{args, names, source.identity, index, {messages, nullptr, {}}, {}};
+    walk_source(walk, translator);
     close_output(index);
 }
 

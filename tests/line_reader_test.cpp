@@ -1,11 +1,11 @@
-#include "translate/line_reader.h"
+#include "syntax/line_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "translate/failure.h"
+#include "syntax/failure.h"
 
 namespace {
 

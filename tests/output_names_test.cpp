@@ -1,4 +1,5 @@
 #include "driver/output_names.h"
+#include "syntax/block_walk.h"
 
 #include <gtest/gtest.h>
 

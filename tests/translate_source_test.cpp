@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "tests/test_files.h"
-#include "translate/block_translator.h"
+#include "syntax/block_walk.h"
 
 namespace fs = std::filesystem;
 

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <cstdio>
-#include <deque>
+#include <vector>
 #include <string>
 #include <string_view>
 
-#include "translate/line_reader.h"
 #include "translate/output_file.h"
 
 // A block's statements in source order. Each statement, a node of the list,
@@ -17,38 +16,42 @@ struct statement_list {
     std::string texts;
 };
 
-void append_statement(statement_list& list, std::string_view text);
+inline void append_statement(statement_list& list, std::string_view text) {
+    list.texts += text;
+    list.texts += '\n';
+}
 
 // The console commands that leave the block's statements, one per line, in
 // the host variable `block_name`.
 void write_definition_sequence(output_file& file, std::string_view block_name,
                                const statement_list& statements);
 
-// The buffers of one nesting level, kept from block to block, so that once
-// they have grown translating a block allocates nothing.
-struct level_buffers {
-    std::string name;     // the name of the level's nested block being translated
-    std::string line;     // the current line
-    std::string control;  // a control statement being built
-    statement_list statements;
-};
+void print_progress(std::FILE* messages, std::string_view block_name);
 
-// What every block of a source shares: the source, the function file being
-// written, where the progress lines go, and the buffers of every level.
-struct block_io {
-    source_stream& source;
+// The translator's side of the block walk: it prints a progress line as a
+// block opens, collects its statements, and writes its definition sequence
+// to the function file when it closes, so that a nested block's definitions
+// come before those of the block that holds it.
+struct block_translator {
     std::FILE* messages;
     output_file* function_file = nullptr;
-    std::deque<level_buffers> levels;  // a deque, so a level's buffers never move
+    std::vector<statement_list> levels;  // each level's statements, kept from block to block
+    statement_list* open = nullptr;      // the innermost open block's
+
+    void block_opened(std::string_view name, int level) {
+        print_progress(messages, name);
+        if (levels.size() <= static_cast<std::size_t>(level)) levels.resize(static_cast<std::size_t>(level) + 1);
+        open = &levels[static_cast<std::size_t>(level)];
+        open->texts.clear();
+    }
+    void statement_added(int, std::string_view text) { append_statement(*open, text); }
+    void control_added(int, std::string_view statement) { append_statement(*open, statement); }
+    void block_closed(std::string_view name, int level) {
+        write_definition_sequence(*function_file, name, *open);
+        open = level > 0 ? &levels[static_cast<std::size_t>(level) - 1] : nullptr;
+    }
+    void line_skipped(int) {}
+    void else_read(int) {}
+    void conditional_ended(int, bool) {}
+    void loop_ended(int) {}
 };
-
-// A function's own block is level 0; a block nested directly in it level 1.
-// Blocks deeper than this are refused: every level lengthens every name below
-// it, so unbounded nesting would crash the stack and grow the output with the
-// square of the depth.
-constexpr int max_nesting_level = 1000;
-
-// Translates one block, from its "{" line through its closing "}" line,
-// writing the definitions of its nested blocks and then its own to
-// io.function_file.
-void translate_block(block_io& io, std::string_view block_name, int level = 0);

@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "translate/descriptor.h"
-#include "translate/failure.h"
+#include "syntax/descriptor.h"
+#include "syntax/failure.h"
 
 namespace {
 

@@ -9,11 +9,7 @@
 
 #include <sys/types.h>
 
-// Which file a path leads to, whatever the path's spelling.
-struct file_identity {
-    dev_t device;
-    ino_t inode;
-};
+#include "syntax/descriptor.h"
 
 // Output is collected up to this size before it is written.
 constexpr std::size_t output_buffer_size = std::size_t{64} << 10;

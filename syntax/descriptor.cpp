@@ -1,4 +1,4 @@
-#include "translate/descriptor.h"
+#include "syntax/descriptor.h"
 
 #include <cerrno>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "translate/output_file.h"
+#include "syntax/descriptor.h"
 
 // The source as the translator reads it: its bytes up to the first 0x1A,
 // which ends the input, and the position of the next line. Every reader at

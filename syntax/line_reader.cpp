@@ -1,4 +1,4 @@
-#include "translate/line_reader.h"
+#include "syntax/line_reader.h"
 
 #include <array>
 #include <cerrno>
@@ -12,8 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "translate/descriptor.h"
-#include "translate/failure.h"
+#include "syntax/descriptor.h"
+#include "syntax/failure.h"
 
 namespace {
 

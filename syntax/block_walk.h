@@ -1,0 +1,191 @@
+#pragma once
+
+// The block structure of a source, as every program that reads one sees it:
+// which lines are headers, blocks, statements, conditionals and loops, what
+// each nested block is named, and where a source stops making sense. The
+// translator writes definitions as it walks; the checker collects
+// diagnostics. Each is a visitor of this one walk, so they cannot disagree.
+//
+// A visitor is any type with these members (the walk calls them in source
+// order; `level` 0 is a function's own block, and the walk's current line
+// and the source's position tell where it stands):
+//
+//   void function_started(std::string_view header, std::string_view name);
+//   void function_ended(std::string_view name);
+//   void top_line_skipped();                     // an empty line or comment
+//   void block_opened(std::string_view name, int level);  // before its "{"
+//   void block_closed(std::string_view name, int level);  // at its "}"
+//   void line_skipped(int level);                // an empty line or comment
+//   void statement_added(int level, std::string_view text);
+//   void control_added(int level, std::string_view statement);
+//   void else_read(int level);                   // the current line is an "else"
+//   void conditional_ended(int level, bool had_else);
+//   void loop_ended(int level);
+//
+// A failure (a line the translator refuses, or the end of the input inside
+// a block) throws translation_failure, as the reader does.
+
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "syntax/failure.h"
+#include "syntax/line_reader.h"
+
+constexpr std::string_view header_keyword = "function ";
+constexpr std::string_view conditional_keyword = "sp_sc_flow_if ";
+constexpr std::string_view loop_keyword = "sp_sc_flow_while ";
+
+// A function's own block is level 0; a block nested directly in it level 1.
+// Blocks deeper than this are refused: every level lengthens every name below
+// it, so unbounded nesting would crash the stack and grow the output with the
+// square of the depth.
+constexpr int max_nesting_level = 1000;
+
+// The function name of a header line's escaped text: everything after
+// "function " up to the first "(", untrimmed and possibly empty.
+inline std::string_view function_name_of(std::string_view header_text) {
+    std::string_view rest = header_text.substr(header_keyword.size());
+    return rest.substr(0, rest.find('('));
+}
+
+// A function name with a separator in it would steer the function file into
+// another directory.
+inline bool is_valid_function_name(std::string_view function_name) {
+    return function_name.find_first_of("\\/:") == std::string_view::npos;
+}
+
+inline bool is_skipped_line(std::string_view text) {
+    return text.empty() || text.starts_with("//");
+}
+
+// The buffers of one nesting level, kept from block to block, so that once
+// they have grown walking a block allocates nothing.
+struct walk_level {
+    std::string name;     // the name of the level's nested block being walked
+    std::string line;     // the current line
+    std::string control;  // a control statement being built
+};
+
+struct source_walk {
+    source_stream& source;
+    std::deque<walk_level> levels;  // a deque, so a level's buffers never move
+};
+
+inline walk_level& walk_level_of(source_walk& walk, int level) {
+    while (walk.levels.size() <= static_cast<std::size_t>(level)) walk.levels.emplace_back();
+    return walk.levels[static_cast<std::size_t>(level)];
+}
+
+// The control statement is decoded by the host before it runs, so the name in
+// a call is escaped once more: a name that holds "%24" (from a `$` in the
+// function name) must still name the variable "%24..." after decoding.
+inline void add_call(std::string& statement, std::string_view sub_block_name) {
+    statement += " %22sp_sc_exec_cvar ";
+    escape_text(sub_block_name, statement);
+    statement += "%22";
+}
+
+template <class Visitor>
+void walk_block(source_walk& walk, Visitor& visitor, std::string_view block_name, int level);
+
+namespace walk_detail {
+
+// The state of one call of walk_block: every nesting level has its own.
+struct block_state {
+    std::string_view name;
+    int level;
+    walk_level& buffers;
+    int sub_blocks = 0;
+};
+
+// Numbers the next nested block of `block` and walks it; the result is the
+// nested block's name.
+template <class Visitor>
+std::string_view walk_sub_block(source_walk& walk, Visitor& visitor, block_state& block) {
+    std::string& name = walk_level_of(walk, block.level + 1).name;
+    name.assign(block.name).append("_").append(std::to_string(++block.sub_blocks));
+    walk_block(walk, visitor, name, block.level + 1);
+    return name;
+}
+
+// Starts the control statement of the current conditional or loop line: the
+// line itself and the call of its first nested block, walked here.
+template <class Visitor>
+std::string& start_control(source_walk& walk, Visitor& visitor, block_state& block) {
+    if (block.level + 1 > max_nesting_level)
+        fail(1, quoted_message("Nesting too deep:", block.buffers.line));
+    std::string& control = block.buffers.control;
+    control = block.buffers.line;
+    add_call(control, walk_sub_block(walk, visitor, block));
+    return control;
+}
+
+// A conditional reads one line past its block to look for "else". When that
+// line is something else, it stays the current line and the result is true.
+template <class Visitor>
+bool walk_conditional(source_walk& walk, Visitor& visitor, block_state& block) {
+    std::string& control = start_control(walk, visitor, block);
+    std::string& line = block.buffers.line;
+    read_source_line(walk.source, false, line);
+    bool is_else = line.starts_with("else");
+    if (is_else) {
+        visitor.else_read(block.level);
+        add_call(control, walk_sub_block(walk, visitor, block));
+    }
+    visitor.control_added(block.level, control);
+    visitor.conditional_ended(block.level, is_else);
+    return !is_else;
+}
+
+template <class Visitor>
+void walk_loop(source_walk& walk, Visitor& visitor, block_state& block) {
+    visitor.control_added(block.level, start_control(walk, visitor, block));
+    visitor.loop_ended(block.level);
+}
+
+}  // namespace walk_detail
+
+// Walks one block, from its "{" line through its closing "}" line; the
+// source must stand at the line that opens it.
+template <class Visitor>
+void walk_block(source_walk& walk, Visitor& visitor, std::string_view block_name, int level) {
+    visitor.block_opened(block_name, level);
+    walk_detail::block_state block{block_name, level, walk_level_of(walk, level)};
+    std::string& line = block.buffers.line;
+    read_source_line(walk.source, false, line);
+    if (line != "{") fail(1, quoted_message("Expected '{', found", line));
+    read_source_line(walk.source, false, line);
+    while (line != "}") {
+        bool next_line_read = false;
+        if (line.starts_with(conditional_keyword))
+            next_line_read = walk_detail::walk_conditional(walk, visitor, block);
+        else if (line.starts_with(loop_keyword))
+            walk_detail::walk_loop(walk, visitor, block);
+        else if (is_skipped_line(line))
+            visitor.line_skipped(level);
+        else
+            visitor.statement_added(level, line);
+        if (!next_line_read) read_source_line(walk.source, false, line);
+    }
+    visitor.block_closed(block_name, level);
+}
+
+// Walks a whole source: headers, comments and empty lines at the top level,
+// and each function's block.
+template <class Visitor>
+void walk_source(source_walk& walk, Visitor& visitor) {
+    std::string line;
+    while (read_source_line(walk.source, true, line)) {
+        if (is_skipped_line(line)) {
+            visitor.top_line_skipped();
+            continue;
+        }
+        if (!line.starts_with(header_keyword)) fail(1, quoted_message("Unknown line:", line));
+        std::string name(function_name_of(line));
+        if (!is_valid_function_name(name)) fail(1, quoted_message("Invalid function name:", name));
+        visitor.function_started(line, name);
+        walk_block(walk, visitor, name, 0);
+        visitor.function_ended(name);
+    }
+}
