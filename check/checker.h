@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "check/diagnostic.h"
+#include "syntax/line_reader.h"
+
+// Walks the source exactly as the translator does and reports, for every
+// problem, a diagnostic: an error where the translator fails (with its own
+// message), and a warning for each line that translates but almost surely
+// means something else.
+check_result check_source(source_stream source);
+
+// Reads the file the way the translator does and checks it; a file that
+// cannot be read gives one error.
+check_result check_file(const std::string& path);

@@ -1,0 +1,220 @@
+#include "check/report.h"
+
+#include <nlohmann/json.hpp>
+
+#include "check/warnings.h"
+#include "syntax/source_lines.h"
+
+namespace {
+
+bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+const char* severity_name(severity level) {
+    return level == severity::error ? "error" : level == severity::warning ? "warning" : "note";
+}
+
+struct palette {
+    const char* locus = "";
+    const char* error = "";
+    const char* warning = "";
+    const char* note = "";
+    const char* caret = "";
+    const char* reset = "";
+};
+
+palette colors(bool on) {
+    if (!on) return {};
+    return {"\033[01m", "\033[01;31m", "\033[01;35m", "\033[01;36m", "\033[01;32m", "\033[m"};
+}
+
+const char* color_of(const palette& p, severity level) {
+    return level == severity::error ? p.error : level == severity::warning ? p.warning : p.note;
+}
+
+// Control characters of a message (from a source line) are shown escaped,
+// so that a carriage return cannot overwrite what the terminal shows.
+std::string printable(const std::string& text) {
+    std::string shown;
+    for (unsigned char c : text) {
+        if (c == '\r') {
+            shown += "\\r";
+        } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            shown += escaped;
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return shown;
+}
+
+void print_heading(std::FILE* out, const palette& p, const std::string& file, const location& where,
+                   severity level, const std::string& message, const std::string& name) {
+    std::fprintf(out, "%s%s", p.locus, file.c_str());
+    if (where.line > 0) std::fprintf(out, ":%zu:%zu", where.line, where.column);
+    std::fprintf(out, ":%s %s%s:%s %s", p.reset, color_of(p, level), severity_name(level), p.reset,
+                 printable(message).c_str());
+    if (level == severity::warning) std::fprintf(out, " [%s-W%s%s]", p.warning, name.c_str(), p.reset);
+    std::fputc('\n', out);
+}
+
+// Lines longer than this are not shown: a file read as one line would fill
+// the screen.
+constexpr std::size_t shown_line_limit = 1000;
+
+// The line as a terminal shows it, tabs expanded and control bytes blanked,
+// then the caret and the tildes under the range.
+void print_source_line(std::FILE* out, const palette& p, std::string_view line, const location& where) {
+    if (line.size() > shown_line_limit) return;
+    std::string shown;
+    std::size_t column = 1;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        unsigned char byte = static_cast<unsigned char>(line[i]);
+        if (line.substr(i).starts_with("\xEF\xBB\xBF")) {
+            i += 2;  // a byte order mark takes no room
+        } else if (byte == '\t') {
+            std::size_t spaces = 8 - (column - 1) % 8;
+            shown.append(spaces, ' ');
+            column += spaces;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            shown += ' ';
+            ++column;
+        } else {
+            shown += line[i];
+            if (!is_continuation(byte)) ++column;
+        }
+    }
+    std::size_t start = display_column(line, where.column);
+    std::size_t end = std::max(display_column(line, where.end_column), start + 1);
+    std::fprintf(out, "  %s\n  %s%s^%s%s\n", shown.c_str(), std::string(start - 1, ' ').c_str(), p.caret,
+                 std::string(end - start - 1, '~').c_str(), p.reset);
+}
+
+std::string uri_of(const std::string& path) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri;
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri;
+}
+
+std::string dump(const nlohmann::json& value) {
+    return value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace
+
+std::size_t display_column(std::string_view line, std::size_t byte_column) {
+    std::size_t column = 1;
+    for (std::size_t i = 0; i + 1 < byte_column && i < line.size(); ++i) {
+        unsigned char byte = static_cast<unsigned char>(line[i]);
+        if (line.substr(i).starts_with("\xEF\xBB\xBF")) {
+            i += 2;
+        } else if (byte == '\t') {
+            column += 8 - (column - 1) % 8;
+        } else if (!is_continuation(byte)) {
+            ++column;
+        }
+    }
+    return column + (byte_column > line.size() + 1 ? byte_column - line.size() - 1 : 0);
+}
+
+std::size_t code_point_column(std::string_view line, std::size_t byte_column) {
+    std::size_t column = 1;
+    for (std::size_t i = 0; i + 1 < byte_column; ++i)
+        if (i >= line.size() || !is_continuation(static_cast<unsigned char>(line[i]))) ++column;
+    return column;
+}
+
+void report_gnu(std::FILE* out, const checked_file& file, bool color) {
+    palette p = colors(color);
+    line_index lines = index_lines(file.result.data);
+    for (const diagnostic& d : file.result.diagnostics) {
+        print_heading(out, p, file.name, d.where, d.level, d.message, d.name);
+        if (d.where.line > 0) print_source_line(out, p, raw_line(lines, file.result.data, d.where.line), d.where);
+        for (const note& n : d.notes) print_heading(out, p, file.name, n.where, severity::note, n.message, "");
+    }
+}
+
+std::string report_json(const std::vector<checked_file>& files) {
+    nlohmann::json all = nlohmann::json::array();
+    for (const checked_file& file : files) {
+        for (const diagnostic& d : file.result.diagnostics) {
+            nlohmann::json notes = nlohmann::json::array();
+            for (const note& n : d.notes)
+                notes.push_back({{"line", n.where.line},
+                                 {"column", n.where.column},
+                                 {"end_column", n.where.end_column},
+                                 {"message", n.message}});
+            all.push_back({{"file", file.name},
+                           {"line", d.where.line},
+                           {"column", d.where.column},
+                           {"end_column", d.where.end_column},
+                           {"severity", severity_name(d.level)},
+                           {"name", d.name},
+                           {"message", d.message},
+                           {"notes", notes}});
+        }
+    }
+    return dump(all);
+}
+
+namespace {
+
+nlohmann::json sarif_location(const std::string& uri, std::string_view line, const location& where) {
+    nlohmann::json physical = {{"artifactLocation", {{"uri", uri}}}};
+    if (where.line > 0)
+        physical["region"] = {{"startLine", where.line},
+                              {"startColumn", code_point_column(line, where.column)},
+                              {"endColumn", code_point_column(line, where.end_column)}};
+    return {{"physicalLocation", physical}};
+}
+
+}  // namespace
+
+std::string report_sarif(const std::vector<checked_file>& files, const std::string& version) {
+    nlohmann::json rules = nlohmann::json::array();
+    for (const diagnostic_kind& kind : diagnostic_kinds)
+        rules.push_back({{"id", kind.name},
+                         {"shortDescription", {{"text", kind.summary}}},
+                         {"defaultConfiguration", {{"level", kind.is_warning ? "warning" : "error"}}}});
+    nlohmann::json results = nlohmann::json::array();
+    for (const checked_file& file : files) {
+        line_index lines = index_lines(file.result.data);
+        std::string uri = uri_of(file.name);
+        auto line_text = [&](std::size_t number) { return raw_line(lines, file.result.data, number); };
+        for (const diagnostic& d : file.result.diagnostics) {
+            nlohmann::json result = {{"ruleId", d.name},
+                                     {"level", d.level == severity::error ? "error" : "warning"},
+                                     {"message", {{"text", d.message}}},
+                                     {"locations", {sarif_location(uri, line_text(d.where.line), d.where)}}};
+            for (std::size_t i = 0; i < std::size(diagnostic_kinds); ++i)
+                if (diagnostic_kinds[i].name == d.name) result["ruleIndex"] = i;
+            nlohmann::json related = nlohmann::json::array();
+            for (const note& n : d.notes) {
+                nlohmann::json place = sarif_location(uri, line_text(n.where.line), n.where);
+                place["id"] = related.size();
+                place["message"] = {{"text", n.message}};
+                related.push_back(place);
+            }
+            if (!related.empty()) result["relatedLocations"] = related;
+            results.push_back(result);
+        }
+    }
+    nlohmann::json log = {
+        {"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
+        {"version", "2.1.0"},
+        {"runs",
+         {{{"tool", {{"driver", {{"name", "blockcfg-check"}, {"version", version}, {"rules", rules}}}}},
+           {"columnKind", "unicodeCodePoints"},
+           {"results", results}}}}};
+    return dump(log);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "check/diagnostic.h"
+
+struct checked_file {
+    std::string name;  // as given, or <stdin>
+    check_result result;
+};
+
+// The GNU form: "file:line:column: severity: message [-Wname]", then the
+// source line with a caret under the offending text, then the notes.
+void report_gnu(std::FILE* out, const checked_file& file, bool color);
+
+// One JSON array of every diagnostic of every file.
+std::string report_json(const std::vector<checked_file>& files);
+
+// A SARIF 2.1.0 log, so that code scanning in CI shows the findings on the
+// lines they are about.
+std::string report_sarif(const std::vector<checked_file>& files, const std::string& version);
+
+// Where a byte column of a line stands for a reader that counts otherwise.
+std::size_t display_column(std::string_view line, std::size_t byte_column);     // tabs to 8, UTF-8 as one
+std::size_t code_point_column(std::string_view line, std::size_t byte_column);  // Unicode code points

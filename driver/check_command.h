@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Where blockcfg-check writes, and what it knows of its terminal.
+struct check_streams {
+    std::FILE* out;       // JSON and SARIF reports, --help, --version
+    std::FILE* err;       // GNU diagnostics and usage errors
+    bool err_is_terminal;
+    bool no_color;        // NO_COLOR is set
+};
+
+// The whole of blockcfg-check, in-process: the arguments after the program
+// name in, the exit status out (0 clean, 1 errors or warnings under
+// -Werror, 2 a usage error).
+int run_blockcfg_check(const std::vector<std::string>& args, const check_streams& io);

@@ -1,0 +1,40 @@
+#include "syntax/source_lines.h"
+
+#include <algorithm>
+#include <cstring>
+
+line_index index_lines(std::string_view data) {
+    line_index lines;
+    lines.starts.push_back(0);
+    const char* begin = data.data();
+    const char* end = begin + data.size();
+    for (const char* p = begin; p != end;) {
+        const void* feed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+        if (!feed) break;
+        p = static_cast<const char*>(feed) + 1;
+        if (p != end) lines.starts.push_back(static_cast<std::size_t>(p - begin));
+    }
+    return lines;
+}
+
+std::size_t line_at(const line_index& lines, std::size_t offset) {
+    return static_cast<std::size_t>(std::upper_bound(lines.starts.begin(), lines.starts.end(), offset) -
+                                    lines.starts.begin());
+}
+
+std::string_view raw_line(const line_index& lines, std::string_view data, std::size_t number) {
+    if (number == 0 || number > lines.starts.size()) return {};
+    std::size_t start = lines.starts[number - 1];
+    std::size_t end = number < lines.starts.size() ? lines.starts[number] : data.size();
+    std::string_view line = data.substr(start, end - start);
+    if (line.ends_with('\n')) {
+        line.remove_suffix(1);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+    }
+    return line;
+}
+
+std::size_t text_column(std::string_view raw) {
+    std::size_t spaces = raw.find_first_not_of(' ');
+    return (spaces == std::string_view::npos ? raw.size() : spaces) + 1;
+}
