@@ -68,6 +68,10 @@ void print_failure(std::string_view message, std::FILE* messages) {
 
 void translate_source(const arguments& args, std::FILE* messages) {
     source_stream source = load_source(args.source_path);
+    translate_loaded(source, args, messages);
+}
+
+void translate_loaded(source_stream& source, const arguments& args, std::FILE* messages) {
     source_names names = derive_source_names(args.source_path, args.output_prefix);
     output_file index = create_output_file(names.index_path, {&source.identity, 1});
 

@@ -1,6 +1,8 @@
-// Runs the whole translation in-process on arbitrary bytes as the source.
-// Every file a run writes lands in one scratch folder, emptied after each
-// input: a function name can hold no separator, so no output escapes it.
+// Runs the whole translation in-process on arbitrary bytes as the source,
+// and the checker beside it: the two must agree on whether the source fails,
+// with what message and at which line. Every file a run writes lands in one
+// scratch folder, emptied after each input: a function name can hold no
+// separator, so no output escapes it.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "driver/translate_source.h"
+#include "tests/agreement.h"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path source = work / "demo.src";
     std::ofstream(source, std::ios::binary).write(reinterpret_cast<const char*>(data),
                                                   static_cast<std::streamsize>(size));
-    run_blockcfg({source.string(), "cfg/", "gen_"}, messages);
+    std::string wrong = disagreement(source.string(), messages);
+    if (!wrong.empty()) {
+        std::fprintf(stderr, "checker and translator disagree: %s\n", wrong.c_str());
+        std::abort();
+    }
     for (const auto& entry : fs::directory_iterator(work)) fs::remove_all(entry.path());
     return 0;
 }

@@ -15,6 +15,8 @@
 #include "driver/check_command.h"
 #include "tests/test_files.h"
 
+#include <nlohmann/json.hpp>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -61,6 +63,80 @@ TEST_P(check_case, gnu_output_matches) {
     EXPECT_EQ(got.out, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, check_case, testing::ValuesIn(case_names()));
+INSTANTIATE_TEST_SUITE_P(cases, check_case, testing::ValuesIn(case_names()),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+std::string case_path(const char* name) { return (fs::path(CHECK_CASES) / name).string(); }
+
+TEST(check_command, usage_errors_are_one_line_and_status_2) {
+    for (std::vector<std::string> args : {std::vector<std::string>{}, {"--frobnicate", "a.src"},
+                                          {"-Wno-such-warning", "a.src"}, {"--format=xml", "a.src"}}) {
+        captured got = run_check(args);
+        EXPECT_EQ(got.status, 2);
+        EXPECT_TRUE(got.err.starts_with("blockcfg-check: ")) << got.err;
+        EXPECT_EQ(std::count(got.err.begin(), got.err.end(), '\n'), 1) << got.err;
+    }
+}
+
+TEST(check_command, help_and_version_go_to_standard_output) {
+    captured help = run_check({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: blockcfg-check [OPTIONS] FILE...\n"));
+    EXPECT_EQ(run_check({"--version"}).out, "blockcfg-check " BLOCKCFG_VERSION "\n");
+}
+
+TEST(check_command, warnings_can_be_turned_off_or_made_to_fail) {
+    std::string source = case_path("stray_brace.src");
+    EXPECT_EQ(run_check({source}).status, 0);
+    EXPECT_EQ(run_check({"-Werror", source}).status, 1);
+    captured off = run_check({"-Wno-stray-brace", "-Werror", source});
+    EXPECT_EQ(off.status, 0);
+    EXPECT_EQ(off.err, "");
+    EXPECT_NE(run_check({"-Wno-stray-brace", "-Wstray-brace", source}).err, "");
+}
+
+TEST(check_command, an_unreadable_source_is_an_error_naming_it) {
+    captured got = run_check({CHECK_CASES});
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.err, std::string(CHECK_CASES) + ": error: File read error: " + CHECK_CASES + "\n");
+}
+
+TEST(check_command, nesting_too_deep_is_reported_at_the_refused_line) {
+    std::string source = "function f\n{\n";
+    for (int i = 0; i <= 1000; ++i) source += "sp_sc_flow_while c\n{\n";
+    check_result result = check_source({source, 0, {}});
+    ASSERT_EQ(result.diagnostics.size(), 1u);
+    EXPECT_EQ(result.diagnostics[0].message, "Nesting too deep: 'sp_sc_flow_while c'");
+    EXPECT_EQ(result.diagnostics[0].where.line, 3u + 2 * 1000);
+}
+
+TEST(check_command, json_holds_every_field) {
+    captured got = run_check({"--format=json", case_path("detached_else_by_comment.src")});
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.err, "");
+    nlohmann::json all = nlohmann::json::parse(got.out);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0]["file"], case_path("detached_else_by_comment.src"));
+    EXPECT_EQ(all[0]["line"], 8);
+    EXPECT_EQ(all[0]["column"], 3);
+    EXPECT_EQ(all[0]["end_column"], 7);
+    EXPECT_EQ(all[0]["severity"], "warning");
+    EXPECT_EQ(all[0]["name"], "detached-else");
+    EXPECT_EQ(all[0]["notes"][0]["line"], 7);
+    EXPECT_EQ(all[1]["severity"], "error");
+    EXPECT_EQ(all[1]["message"], "Unknown line: '}'");
+}
+
+// SARIF counts columns in code points; the GNU prefix counts bytes.
+TEST(check_command, sarif_columns_count_code_points) {
+    captured got = run_check({"--format=sarif", case_path("caret_after_tab_and_utf8.src")});
+    nlohmann::json log = nlohmann::json::parse(got.out);
+    EXPECT_EQ(log["version"], "2.1.0");
+    const nlohmann::json& result = log["runs"][0]["results"][0];
+    EXPECT_EQ(result["ruleId"], "function-name");
+    const nlohmann::json& region = result["locations"][0]["physicalLocation"]["region"];
+    EXPECT_EQ(region["startColumn"], 10);
+    EXPECT_EQ(region["endColumn"], 19);  // g r u-umlaut sharp-s tab d i c h
+}
 
 }  // namespace
