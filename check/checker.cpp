@@ -1,8 +1,10 @@
 #include "check/checker.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
+#include <tuple>
 #include <utility>
 
 #include "syntax/block_walk.h"
@@ -22,14 +24,24 @@ struct level_state {
 };
 
 struct open_block {
-    std::string name;
-    std::size_t line;  // of the header, control or "else" line that opens it
+    std::string_view name;  // stands in the walk's buffers while the block is open
+    std::size_t at;         // where the header, control or "else" line that opens it starts
 };
 
+// A nested block by the hash of its name: a block costs no allocation, and a
+// function name is compared with all of them at the end.
 struct nested_block {
-    std::size_t line;
-    std::string function;
+    std::uint64_t hash;
+    std::size_t at;
+    std::size_t function;  // the index of its function among the headers
 };
+
+constexpr std::uint64_t fnv_basis = 14695981039346656037ull;
+
+std::uint64_t fnv_continue(std::uint64_t hash, std::string_view text) {
+    for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
 
 std::string_view cut_at_zero(std::string_view text) {
     return text.substr(0, text.find('\0'));
@@ -41,33 +53,62 @@ std::string_view trim_blanks(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
 }
 
+// The checker reads lines raw; what it quotes it shows as the translator
+// would, escaped.
+std::string escaped(std::string_view raw) {
+    std::string text;
+    escape_text(raw, text);
+    return text;
+}
+
 bool is_blank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
 
 struct source_checker {
     const source_stream& source;
-    const line_index& lines;
     source_walk& walk;
     std::vector<diagnostic>& found;
+    line_index lines{};  // built when the first diagnostic needs a line number
     std::vector<open_block> open{};
     std::vector<level_state> levels{};
-    std::unordered_map<std::string, std::size_t> functions{};  // the first header of each name
+    std::vector<std::uint64_t> level_hashes{};                 // of each open block's name
+    std::unordered_map<std::string, std::size_t> functions{};  // where each name's first header starts
     std::vector<std::pair<std::string, std::size_t>> headers{};
-    std::unordered_map<std::string, nested_block> nested{};
+    std::vector<nested_block> nested{};
 
-    std::size_t here() const { return current_line(lines, source); }
-    std::string_view raw(std::size_t line) const { return raw_line(lines, source.data, line); }
+    // Where the line the reader returned last starts.
+    std::size_t here() const {
+        std::size_t end = source.position;
+        if (end > 0 && source.data[end - 1] == '\n') --end;
+        const void* feed = end ? ::memrchr(source.data.data(), '\n', end) : nullptr;
+        return feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - source.data.data()) + 1 : 0;
+    }
+
+    // The bytes of the line that starts at `at`, without its line end.
+    std::string_view raw(std::size_t at) const {
+        std::string_view rest = std::string_view(source.data).substr(at);
+        std::size_t feed = rest.find('\n');
+        if (feed == std::string_view::npos) return rest;
+        rest = rest.substr(0, feed);
+        if (rest.ends_with('\r')) rest.remove_suffix(1);
+        return rest;
+    }
+
+    std::size_t line_of(std::size_t at) {
+        if (lines.starts.empty()) lines = index_lines(source.data);
+        return line_at(lines, at);
+    }
 
     // The line's text as the translator reads it, without the escaping:
     // past its leading spaces and up to a zero byte.
-    std::string_view text_of(std::size_t line) const {
-        std::string_view whole = cut_at_zero(raw(line));
+    std::string_view text_of(std::size_t at) const {
+        std::string_view whole = cut_at_zero(raw(at));
         return whole.substr(std::min(whole.size(), text_column(whole) - 1));
     }
 
-    location text_range(std::size_t line) const {
-        std::string_view whole = cut_at_zero(raw(line));
+    location text_range(std::size_t at) {
+        std::string_view whole = cut_at_zero(raw(at));
         std::size_t column = text_column(whole);
-        return {line, column, std::max(whole.size() + 1, column + 1)};
+        return {line_of(at), column, std::max(whole.size() + 1, column + 1)};
     }
 
     diagnostic& add(severity level, std::string_view name, location where, std::string message) {
@@ -75,13 +116,14 @@ struct source_checker {
         return found.back();
     }
 
-    diagnostic& warn(std::string_view name, std::size_t line, std::string message) {
-        return add(severity::warning, name, text_range(line), std::move(message));
+    diagnostic& warn(std::string_view name, std::size_t at, std::string message) {
+        return add(severity::warning, name, text_range(at), std::move(message));
     }
 
     // What cannot be seen on a line but changes how it reads.
-    void explain_invisibles(diagnostic& d, std::size_t line) const {
-        std::string_view whole = raw(line);
+    void explain_invisibles(diagnostic& d, std::size_t at) {
+        std::string_view whole = raw(at);
+        std::size_t line = line_of(at);
         if (line == 1 && whole.starts_with("\xEF\xBB\xBF"))
             d.notes.push_back({{1, 1, 4},
                                "the file begins with a byte order mark (EF BB BF), which reads as "
@@ -111,45 +153,52 @@ struct source_checker {
 
     // Top level.
     void function_started(std::string_view, std::string_view name) {
-        std::size_t line = here();
-        location name_range{line, text_range(line).column + header_keyword.size(), 0};
-        name_range.end_column = name_range.column + name.size();
-        if (name.empty()) {
-            name_range.end_column = name_range.column + 1;
-            diagnostic& d = add(severity::warning, "function-name", name_range,
-                                "the function has an empty name, so its block's variable has none");
-            explain_invisibles(d, line);
-        } else if (name.find_first_of(" \t") != std::string_view::npos) {
-            diagnostic& d = add(severity::warning, "function-name", name_range,
-                                "the function name '" + std::string(name) +
-                                    "' holds white space, which stays in its variable's and its file's names");
-            explain_invisibles(d, line);
+        std::size_t at = here();
+        if (name.empty() || name.find_first_of(" \t") != std::string_view::npos) {
+            location where = text_range(at);
+            where.column += header_keyword.size();
+            where.end_column = where.column + std::max<std::size_t>(name.size(), 1);
+            diagnostic& d = add(severity::warning, "function-name", where,
+                                name.empty() ? "the function has an empty name, so its block's variable has none"
+                                             : "the function name '" + escaped(name) +
+                                                   "' holds white space, which stays in its variable's and its "
+                                                   "file's names");
+            explain_invisibles(d, at);
         }
         std::string key(name);
-        auto [first, is_new] = functions.emplace(key, line);
+        auto [first, is_new] = functions.emplace(key, at);
         if (!is_new) {
-            diagnostic& d = warn("duplicate-function", line,
-                                 "a second function '" + key + "' replaces the first in the console and rewrites its file");
-            d.notes.push_back({text_range(first->second), "the first '" + key + "' is defined here"});
+            diagnostic& d = warn("duplicate-function", at,
+                                 "a second function '" + escaped(key) + "' replaces the first in the console and rewrites its file");
+            d.notes.push_back({text_range(first->second), "the first '" + escaped(key) + "' is defined here"});
         }
-        headers.emplace_back(key, line);
+        headers.emplace_back(std::move(key), at);
     }
     void function_ended(std::string_view) {}
     void top_line_skipped() {}
 
     // Blocks.
     void block_opened(std::string_view name, int level) {
-        std::size_t line = here();
-        open.push_back({std::string(name), line});
-        if (levels.size() <= static_cast<std::size_t>(level)) levels.resize(static_cast<std::size_t>(level) + 1);
-        levels[static_cast<std::size_t>(level)] = {};
-        if (level == 0) return;
-        levels[static_cast<std::size_t>(level) - 1].last = before_else::nothing;
-        nested.emplace(std::string(name), nested_block{line, open.front().name});
-        const std::string& opener = walk.levels[static_cast<std::size_t>(level) - 1].line;
+        std::size_t at = here();
+        open.push_back({name, at});
+        std::size_t depth = static_cast<std::size_t>(level);
+        if (levels.size() <= depth) {
+            levels.resize(depth + 1);
+            level_hashes.resize(depth + 1);
+        }
+        levels[depth] = {};
+        if (level == 0) {
+            level_hashes[0] = fnv_continue(fnv_basis, name);
+            return;
+        }
+        // A nested block's name is its parent's and a suffix.
+        level_hashes[depth] = fnv_continue(level_hashes[depth - 1], name.substr(open[depth - 1].name.size()));
+        nested.push_back({level_hashes[depth], at, headers.size() - 1});
+        levels[depth - 1].last = before_else::nothing;
+        const std::string& opener = walk.levels[depth - 1].line;
         for (std::string_view keyword : {conditional_keyword, loop_keyword})
             if (opener.starts_with(keyword) && is_blank(std::string_view(opener).substr(keyword.size())))
-                warn("empty-condition", line,
+                warn("empty-condition", at,
                      "'" + std::string(keyword.substr(0, keyword.size() - 1)) +
                          "' without a condition: the console decides what an empty one means");
     }
@@ -158,101 +207,114 @@ struct source_checker {
     void line_skipped(int level) {
         level_state& state = levels[static_cast<std::size_t>(level)];
         if (state.last != before_else::conditional || state.detached_by) return;
-        state.detached_by = here();
-        state.detached_by_comment = !text_of(state.detached_by).empty();
+        state.detached_by = here() + 1;  // 0 stands for none
+        state.detached_by_comment = !text_of(state.detached_by - 1).empty();
     }
 
-    void statement_added(int level, std::string_view) {
+    // Most statements begin with none of the characters a near miss begins
+    // with; they cost a test of their first byte.
+    static bool may_be_near_miss(std::string_view text) {
+        switch (text.empty() ? '\0' : text.front()) {
+        case '{': case '}': case '\t': return true;
+        case 'e': return text.starts_with("else");
+        case 'f': return text.starts_with(header_keyword);
+        case 's': return text.starts_with("sp_sc_flow_");
+        default: return false;
+        }
+    }
+
+    void statement_added(int level, std::string_view line) {
         level_state& state = levels[static_cast<std::size_t>(level)];
-        std::size_t line = here();
-        std::string_view text = text_of(line);
         bool after_opener = std::exchange(state.opened_nothing, false);
         before_else last = std::exchange(state.last, before_else::nothing);
+        if (!may_be_near_miss(line)) return;
+        std::size_t at = here();
+        std::string_view text = text_of(at);
         if (text.starts_with("else")) {
-            check_else_statement(state, last, line);
+            check_else_statement(state, last, at);
             return;
         }
         std::string_view core = trim_blanks(text);
         if ((core == "{" || core == "}") && core != text) {
-            diagnostic& d = warn("brace-statement", line,
+            diagnostic& d = warn("brace-statement", at,
                                  "'" + std::string(core) + "' with a tab or spaces around it on its line is a statement, not " +
                                      (core == "}" ? "the end of the block" : "the start of a block"));
-            explain_invisibles(d, line);
+            explain_invisibles(d, at);
         } else if (core.size() > 1 && (core.front() == '}' || core.front() == '{')) {
-            diagnostic& d = warn("brace-statement", line,
+            diagnostic& d = warn("brace-statement", at,
                                  "'" + std::string(1, core.front()) + "' with text after it on its line is a statement, not " +
                                      (core.front() == '}' ? "the end of the block" : "the start of a block"));
             if (core.starts_with("}") && trim_blanks(core.substr(1)).starts_with("else"))
-                d.notes.push_back({text_range(line), "write '}', 'else' and '{' on three lines of their own"});
-            explain_invisibles(d, line);
+                d.notes.push_back({text_range(at), "write '}', 'else' and '{' on three lines of their own"});
+            explain_invisibles(d, at);
         } else if (text == "{" && !after_opener) {
-            warn("stray-brace", line,
+            warn("stray-brace", at,
                  "'{' opens no block here: only the line right after a header, a conditional, an 'else' "
                  "or a loop opens one, so this line is a statement");
         } else if (text.starts_with("\t")) {
-            state.opened_nothing = check_tab_indent(line, trim_blanks(text));
+            state.opened_nothing = check_tab_indent(at, trim_blanks(text));
         } else if (text.starts_with(header_keyword)) {
-            diagnostic& d = warn("function-in-block", line,
-                                 "a 'function' line inside block '" + open.back().name + "' is a statement");
-            d.notes.push_back({text_range(open.back().line),
-                               "block '" + open.back().name + "', opened here, probably lacks its '}'"});
+            std::string block = escaped(open.back().name);
+            diagnostic& d = warn("function-in-block", at, "a 'function' line inside block '" + block + "' is a statement");
+            d.notes.push_back({text_range(open.back().at), "block '" + block + "', opened here, probably lacks its '}'"});
             state.opened_nothing = true;
         } else {
-            state.opened_nothing = check_keyword_space(line, text);
+            state.opened_nothing = check_keyword_space(at, text);
         }
     }
     void control_added(int, std::string_view) {}
 
-    void check_else_statement(level_state& state, before_else last, std::size_t line) {
+    void check_else_statement(level_state& state, before_else last, std::size_t at) {
         if (last == before_else::conditional && state.detached_by) {
             std::string by = state.detached_by_comment ? "comment" : "empty line";
-            diagnostic& d = warn("detached-else", line,
+            std::size_t detached_at = state.detached_by - 1;
+            diagnostic& d = warn("detached-else", at,
                                  "this 'else' is cut off from its conditional by the " + by + " at line " +
-                                     std::to_string(state.detached_by) +
+                                     std::to_string(line_of(detached_at)) +
                                      ", so it is a statement, and so are the lines of its block");
-            d.notes.push_back({text_range(state.detached_by), "this " + by + " ends the conditional"});
+            d.notes.push_back({text_range(detached_at), "this " + by + " ends the conditional"});
             state.opened_nothing = true;
         } else if (last == before_else::loop) {
-            warn("else-after-loop", line,
+            warn("else-after-loop", at,
                  "a loop takes no 'else': this line is a statement, and so are the lines of its block");
             state.opened_nothing = true;
         }
     }
 
     // True when the line looks like one that opens a block.
-    bool check_tab_indent(std::size_t line, std::string_view rest) {
+    bool check_tab_indent(std::size_t at, std::string_view rest) {
         for (std::string_view word : {conditional_keyword, loop_keyword, std::string_view("//"),
                                       std::string_view("else"), header_keyword}) {
             if (!rest.starts_with(trim_blanks(word))) continue;
-            diagnostic& d = warn("tab-indent", line,
+            diagnostic& d = warn("tab-indent", at,
                                  "a tab before '" + std::string(trim_blanks(word)) +
                                      "' makes this line a statement: indent with spaces");
-            explain_invisibles(d, line);
+            explain_invisibles(d, at);
             return word != "//";
         }
         return false;
     }
 
-    bool check_keyword_space(std::size_t line, std::string_view text) {
+    bool check_keyword_space(std::size_t at, std::string_view text) {
         for (std::string_view keyword : {conditional_keyword, loop_keyword}) {
             std::string_view word = keyword.substr(0, keyword.size() - 1);
             if (!text.starts_with(word)) continue;
             if (text.size() > word.size() && text[word.size()] != '\t' && text[word.size()] != '(') continue;
-            location where = text_range(line);
+            location where = text_range(at);
             where.end_column = where.column + word.size();
             diagnostic& d = add(severity::warning, "keyword-space", where,
                                 "'" + std::string(word) + "' needs a space after it: without one this line is a statement");
-            explain_invisibles(d, line);
+            explain_invisibles(d, at);
             return true;
         }
         return false;
     }
 
     void else_read(int) {
-        std::size_t line = here();
-        std::string_view text = text_of(line);
+        std::size_t at = here();
+        std::string_view text = text_of(at);
         if (text == "else") return;
-        location where = text_range(line);
+        location where = text_range(at);
         if (text[4] == ' ' || text[4] == '\t') {
             where.column += 5;
             warn_at("else-text", where,
@@ -277,41 +339,59 @@ struct source_checker {
     void failed(const translation_failure& failure) {
         std::string message = failure.message;
         if (message.ends_with('\n')) message.pop_back();
-        std::size_t line = here();
+        std::size_t at = here();
         if (message.empty()) {
-            std::size_t last = lines.starts.size();
-            std::size_t end = raw(last).size() + 1;
+            std::size_t last = line_of(source.data.size());
+            std::size_t end = raw(lines.starts[last - 1]).size() + 1;
+            std::string block = escaped(open.back().name);
             diagnostic& d = add(severity::error, "unterminated-block", {last, end, end + 1},
-                                "End of input inside block '" + open.back().name + "': its '}' is missing");
-            d.notes.push_back({text_range(open.back().line), "block '" + open.back().name + "' opens here"});
-            explain_invisibles(d, open.back().line);
+                                "End of input inside block '" + block + "': its '}' is missing");
+            d.notes.push_back({text_range(open.back().at), "block '" + block + "' opens here"});
+            explain_invisibles(d, open.back().at);
             return;
         }
-        std::string_view name = message.starts_with("Unknown line:")      ? "unknown-line"
-                                : message.starts_with("Expected '{'")      ? "expected-brace"
-                                : message.starts_with("Invalid function") ? "invalid-function-name"
-                                                                          : "nesting-too-deep";
-        diagnostic& d = add(severity::error, name, text_range(line), message);
+        static constexpr std::pair<std::string_view, std::string_view> kinds[] = {
+            {"Unknown line:", "unknown-line"},
+            {"Expected '{', found", "expected-brace"},
+            {"Invalid function name:", "invalid-function-name"},
+            {"Nesting too deep:", "nesting-too-deep"},
+        };
+        std::string_view head, name;
+        for (const auto& [kind_head, kind_name] : kinds)
+            if (message.starts_with(kind_head)) std::tie(head, name) = std::pair(kind_head, kind_name);
+        // The walk quoted the raw line; the translator quotes it escaped.
+        std::string_view text = text_of(at);
+        message = quoted_message(std::string(head).c_str(),
+                                 escaped(name == "invalid-function-name" ? function_name_of(text) : text));
+        message.pop_back();
+        diagnostic& d = add(severity::error, name, text_range(at), message);
         if (name == "expected-brace") {
-            d.notes.push_back({text_range(open.back().line),
-                               "the block of '" + std::string(text_of(open.back().line)) +
+            d.notes.push_back({text_range(open.back().at),
+                               "the block of '" + std::string(text_of(open.back().at)) +
                                    "' must begin on the next line"});
-            if (is_skipped_line(text_of(line)))
-                d.notes.push_back({text_range(line), "not even an empty line or a comment may stand before the '{'"});
+            if (is_skipped_line(text_of(at)))
+                d.notes.push_back({text_range(at), "not even an empty line or a comment may stand before the '{'"});
         }
-        explain_invisibles(d, line);
+        explain_invisibles(d, at);
     }
 
     // Names that meet in the console: a function named like another's
     // nested block.
     void check_name_clashes() {
-        for (const auto& [name, line] : headers) {
-            auto clash = nested.find(name);
-            if (clash == nested.end() || functions.at(name) != line) continue;
-            diagnostic& d = warn("name-clash", line,
-                                 "function '" + name + "' has the name of a nested block of '" +
-                                     clash->second.function + "': one replaces the other in the console");
-            d.notes.push_back({text_range(clash->second.line), "the nested block '" + name + "' opens here"});
+        std::sort(nested.begin(), nested.end(),
+                  [](const nested_block& a, const nested_block& b) { return a.hash < b.hash; });
+        for (const auto& [name, at] : headers) {
+            if (functions.at(name) != at) continue;  // a duplicate is reported as such
+            std::uint64_t hash = fnv_continue(fnv_basis, name);
+            auto clash = std::lower_bound(nested.begin(), nested.end(), hash,
+                                          [](const nested_block& a, std::uint64_t h) { return a.hash < h; });
+            if (clash == nested.end() || clash->hash != hash) continue;
+            const std::string& owner = headers[clash->function].first;
+            if (!name.starts_with(owner + "_")) continue;
+            diagnostic& d = warn("name-clash", at,
+                                 "function '" + escaped(name) + "' has the name of a nested block of '" +
+                                     escaped(owner) + "': one replaces the other in the console");
+            d.notes.push_back({text_range(clash->at), "the nested block '" + escaped(name) + "' opens here"});
         }
     }
 
@@ -322,7 +402,7 @@ struct source_checker {
             const void* zero = std::memchr(source.data.data() + at, '\0', end - at);
             if (!zero) break;
             at = static_cast<std::size_t>(static_cast<const char*>(zero) - source.data.data());
-            std::size_t line = line_at(lines, at);
+            std::size_t line = line_of(at);
             if (line == reported) continue;
             reported = line;
             std::size_t column = at - lines.starts[line - 1] + 1;
@@ -336,9 +416,9 @@ struct source_checker {
 
 check_result check_source(source_stream source) {
     check_result result;
-    line_index lines = index_lines(source.data);
+    source.escape = false;
     source_walk walk{source, {}};
-    source_checker checker{source, lines, walk, result.diagnostics};
+    source_checker checker{source, walk, result.diagnostics};
     try {
         walk_source(walk, checker);
     } catch (const translation_failure& failure) {

@@ -135,6 +135,7 @@ std::size_t code_point_column(std::string_view line, std::size_t byte_column) {
 }
 
 void report_gnu(std::FILE* out, const checked_file& file, bool color) {
+    if (file.result.diagnostics.empty()) return;
     palette p = colors(color);
     line_index lines = index_lines(file.result.data);
     for (const diagnostic& d : file.result.diagnostics) {

@@ -166,6 +166,11 @@ bool read_source_line(source_stream& source, bool eof_allowed, std::string& text
     p = skip_spaces(p, line_end);
     text.clear();
     // A zero byte ends the line's text; the rest of the line is dropped.
-    append_escaped(p, line_end, text);
+    if (source.escape) {
+        append_escaped(p, line_end, text);
+    } else {
+        const void* zero = std::memchr(p, '\0', static_cast<std::size_t>(line_end - p));
+        text.assign(p, zero ? static_cast<const char*>(zero) : line_end);
+    }
     return true;
 }

@@ -13,6 +13,11 @@
 struct source_stream {
     std::string data;
     std::size_t position = 0;
+    // Off for a reader that only looks at a line's structure (the checker):
+    // lines come raw, cut at a zero byte, which changes no test of the walk,
+    // since no keyword, brace or comment mark holds a byte that escaping
+    // replaces.
+    bool escape = true;
     file_identity identity{};  // so that no output file can overwrite the source
 };
 
@@ -25,7 +30,7 @@ source_stream load_source(const std::string& path);
 // the form the host decodes again. A zero byte ends the text.
 void escape_text(std::string_view raw, std::string& out);
 
-// Reads the next line into `text` as escaped text, without its line end and
-// leading spaces. At the end of the input: false when `eof_allowed`,
+// Reads the next line into `text` as escaped text (unless the stream says
+// otherwise), without its line end and leading spaces. At the end of the input: false when `eof_allowed`,
 // otherwise a silent failure with status 1 (the source ends inside a block).
 bool read_source_line(source_stream& source, bool eof_allowed, std::string& text);

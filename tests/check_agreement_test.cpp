@@ -25,6 +25,7 @@ const std::string_view tricky_lines[] = {
     "{", "}", "} ", "\t}", "} else {", "else", "else {", "elsewhere", "  else", "", "// note",
     "sp_sc_flow_if a", "sp_sc_flow_if", "sp_sc_flow_if\tb", "sp_sc_flow_while w", "sp_sc_flow_while",
     "function f", "function g(x)", "function ", "function a/b", "\tfunction h", "say \"hi\" $x 100%",
+    "function a$b%", "function \"q\"/$x", "sp_sc_flow_if \"$a\" == 1",
     "say", "  {", "{ ", "x\r", "\xEF\xBB\xBF" "function bom", std::string_view("a\0b", 3),
 };
 
