@@ -20,10 +20,13 @@ const STRING = 'string.quoted.double.blockcfg';
 const VARIABLE = 'variable.other.blockcfg';
 const UNKNOWN = 'invalid.illegal.unknown-line.blockcfg';
 const NO_BRACE = 'invalid.illegal.expected-brace.blockcfg';
+// A line blockcfg-check warns of carries the warning's name.
+const warned = (name) => `invalid.deprecated.${name}.blockcfg`;
 
 // The innermost scopes of the token on line `line` (from 1) whose text,
-// trimmed, is `text`.
+// trimmed, is `text`; for a `text` of null, those of every token on the line.
 function scopesOf(lines, line, text) {
+  if (text === null) return lines[line - 1].flatMap((t) => t.scopes);
   const token = lines[line - 1].find((t) => t.text.trim() === text);
   assert.ok(token, `no token ${JSON.stringify(text)} on line ${line}`);
   return token.scopes;
@@ -86,7 +89,7 @@ const cases = [
   {
     name: 'the line after a header must be exactly {',
     source: ['function f', '{ x', '}', 'function g {', '  say'],
-    checks: [[2, '{ x', NO_BRACE], [4, 'g {', HEADER], [5, 'say', NO_BRACE]],
+    checks: [[2, '{ x', NO_BRACE], [4, 'g', HEADER], [5, 'say', NO_BRACE]],
   },
   {
     name: 'top-level lines: headers indented with spaces, tabs, stray text',
@@ -105,6 +108,19 @@ const cases = [
     source: ['function f', '{', '  sp_sc_flow_if "$key" == "1"', '  {', '    bind F1 "say 50% at $shop"',
       '  }', '}'],
     checks: [[3, '$key', VARIABLE], [3, '$key', STRING], [5, '$shop', VARIABLE], [5, '$shop', STRING]],
+  },
+  {
+    name: 'near misses are marked with the name of the warning they get',
+    source: ['function greet (who)', '{', '  } else {', '  } ', '\t}', '  {', '  sp_sc_flow_if', '\tsp_sc_flow_if a',
+      '  function other', '  sp_sc_flow_if   ', '  {', '  }', '  sp_sc_flow_if b', '  {', '  }',
+      '  else sp_sc_flow_if c', '  {', '  }', '  sp_sc_flow_while w', '  {', '  }', '  else', '}'],
+    checks: [[1, null, warned('function-name')], [1, 'greet', HEADER], [3, '} else {', warned('brace-statement')],
+      [4, '}', warned('brace-statement')], [5, '}', warned('brace-statement')],
+      [6, '{', warned('stray-brace')], [7, 'sp_sc_flow_if', warned('keyword-space')],
+      [8, 'sp_sc_flow_if a', warned('tab-indent')], [9, 'function other', warned('function-in-block')],
+      [10, 'sp_sc_flow_if', warned('empty-condition')], [10, 'sp_sc_flow_if', IF],
+      [16, 'sp_sc_flow_if c', warned('else-text')], [22, 'else', warned('detached-else')],
+      [23, '}', CLOSE]],
   },
 ];
 

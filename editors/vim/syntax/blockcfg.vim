@@ -15,14 +15,20 @@ endif
 
 syn match blockcfgComment "^ *//.*$" contains=@Spell
 syn match blockcfgFunction "^ *\zsfunction\ze " nextgroup=blockcfgName
-syn match blockcfgName " [^(]*" contained
+syn match blockcfgName " [^(]*" contained contains=blockcfgNameSpace
+" White space in a name, past the one space after the keyword.
+syn match blockcfgNameSpace "\(^ *function\)\@<!\s" contained
 syn match blockcfgBrace "^ *[{}]$"
 syn match blockcfgControl "^ *\zs\(sp_sc_flow_if\|sp_sc_flow_while\)\ze "
 syn match blockcfgElse "^ *\zselse"
 
 syn match blockcfgSuspect "^ *\zs[{}]\( \+\| *\S.*\)$"
 syn match blockcfgSuspect "^\t\+ *\zs\([{}]\|function\|else\|sp_sc_flow_if\|sp_sc_flow_while\)"
-syn match blockcfgSuspect "^ *\zs\(sp_sc_flow_if\|sp_sc_flow_while\)\(\t.*\)\=$"
+syn match blockcfgSuspect "^ *\zs\(sp_sc_flow_if\|sp_sc_flow_while\)\([\t(].*\)\=$"
+" The near misses blockcfg-check warns of that one line shows: an empty
+" condition, text after else, white space in a function's name.
+syn match blockcfgSuspect "^ *\zs\(sp_sc_flow_if\|sp_sc_flow_while\) [ \t]*$"
+syn match blockcfgSuspect "\(^ *else\)\@<=.\+"
 
 syn match blockcfgString +"[^"]*"\=+ contains=blockcfgVariable,blockcfgPercent
 syn match blockcfgVariable "\$\w*"
@@ -35,6 +41,7 @@ hi def link blockcfgBrace Delimiter
 hi def link blockcfgControl Conditional
 hi def link blockcfgElse Conditional
 hi def link blockcfgSuspect Error
+hi def link blockcfgNameSpace Error
 hi def link blockcfgString String
 hi def link blockcfgVariable Identifier
 hi def link blockcfgPercent SpecialChar
