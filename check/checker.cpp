@@ -74,6 +74,7 @@ struct source_checker {
     std::unordered_map<std::string, std::size_t> functions{};  // where each name's first header starts
     std::vector<std::pair<std::string, std::size_t>> headers{};
     std::vector<nested_block> nested{};
+    std::string function_name{};  // the open function's, which outlives a failure's unwinding
 
     // Where the line the reader returned last starts.
     std::size_t here() const {
@@ -173,14 +174,18 @@ struct source_checker {
             d.notes.push_back({text_range(first->second), "the first '" + escaped(key) + "' is defined here"});
         }
         headers.emplace_back(std::move(key), at);
+        function_name = name;
     }
     void function_ended(std::string_view) {}
     void top_line_skipped() {}
 
     // Blocks.
-    void block_opened(std::string_view name, int level) {
+    // The hooks that the walk calls at every level of its recursion stay
+    // small; what they rarely need to do stands apart, so that a deep
+    // nesting's stack holds little per level.
+    [[gnu::noinline]] void block_opened(std::string_view name, int level) {
         std::size_t at = here();
-        open.push_back({name, at});
+        open.push_back({level == 0 ? std::string_view(function_name) : name, at});
         std::size_t depth = static_cast<std::size_t>(level);
         if (levels.size() <= depth) {
             levels.resize(depth + 1);
@@ -204,7 +209,7 @@ struct source_checker {
     }
     void block_closed(std::string_view, int) { open.pop_back(); }
 
-    void line_skipped(int level) {
+    [[gnu::noinline]] void line_skipped(int level) {
         level_state& state = levels[static_cast<std::size_t>(level)];
         if (state.last != before_else::conditional || state.detached_by) return;
         state.detached_by = here() + 1;  // 0 stands for none
@@ -227,7 +232,10 @@ struct source_checker {
         level_state& state = levels[static_cast<std::size_t>(level)];
         bool after_opener = std::exchange(state.opened_nothing, false);
         before_else last = std::exchange(state.last, before_else::nothing);
-        if (!may_be_near_miss(line)) return;
+        if (may_be_near_miss(line)) check_statement(state, after_opener, last);
+    }
+
+    [[gnu::noinline]] void check_statement(level_state& state, bool after_opener, before_else last) {
         std::size_t at = here();
         std::string_view text = text_of(at);
         if (text.starts_with("else")) {
@@ -310,7 +318,7 @@ struct source_checker {
         return false;
     }
 
-    void else_read(int) {
+    [[gnu::noinline]] void else_read(int) {
         std::size_t at = here();
         std::string_view text = text_of(at);
         if (text == "else") return;
