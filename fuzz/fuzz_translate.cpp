@@ -1,6 +1,8 @@
 // Runs the whole translation in-process on arbitrary bytes as the source,
 // and the checker beside it: the two must agree on whether the source fails,
-// with what message and at which line. Every file a run writes lands in one
+// with what message and at which line. A source that translates is also
+// formatted: the formatted source must translate to the same bytes and
+// messages, and formatting it again must change nothing. Every file a run writes lands in one
 // scratch folder, emptied after each input: a function name can hold no
 // separator, so no output escapes it.
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "tests/agreement.h"
+#include "tests/format_guarantee.h"
 
 namespace fs = std::filesystem;
 
@@ -33,6 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string wrong = disagreement(source.string(), messages);
     if (!wrong.empty()) {
         std::fprintf(stderr, "checker and translator disagree: %s\n", wrong.c_str());
+        std::abort();
+    }
+    for (const auto& entry : fs::directory_iterator(work)) fs::remove_all(entry.path());
+    wrong = format_guarantee_broken(std::string(reinterpret_cast<const char*>(data), size), 2, work);
+    if (!wrong.empty()) {
+        std::fprintf(stderr, "formatting changed the translation: %s\n", wrong.c_str());
         std::abort();
     }
     for (const auto& entry : fs::directory_iterator(work)) fs::remove_all(entry.path());

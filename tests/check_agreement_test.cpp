@@ -13,39 +13,12 @@
 #include <unistd.h>
 
 #include "tests/agreement.h"
+#include "tests/random_sources.h"
 #include "tests/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Lines as written, near misses among them; a source mixes them with
-// well-formed blocks so that runs get past their first lines.
-const std::string_view tricky_lines[] = {
-    "{", "}", "} ", "\t}", "} else {", "else", "else {", "elsewhere", "  else", "", "// note",
-    "sp_sc_flow_if a", "sp_sc_flow_if", "sp_sc_flow_if\tb", "sp_sc_flow_while w", "sp_sc_flow_while",
-    "function f", "function g(x)", "function ", "function a/b", "\tfunction h", "say \"hi\" $x 100%",
-    "function a$b%", "function \"q\"/$x", "sp_sc_flow_if \"$a\" == 1",
-    "say", "  {", "{ ", "x\r", "\xEF\xBB\xBF" "function bom", std::string_view("a\0b", 3),
-};
-
-std::string random_source(std::mt19937& random) {
-    std::string source;
-    std::uniform_int_distribution<int> pick(0, static_cast<int>(std::size(tricky_lines)) - 1);
-    std::uniform_int_distribution<int> length(1, 40);
-    std::uniform_int_distribution<int> coin(0, 3);
-    int lines = length(random);
-    for (int i = 0; i < lines; ++i) {
-        switch (coin(random)) {
-        case 0: source += "function f" + std::to_string(i) + "\n{\n  x\n"; break;
-        case 1: source += "  sp_sc_flow_if c\n  {\n  }\n"; break;
-        default: source += tricky_lines[pick(random)]; source += '\n';
-        }
-    }
-    if (coin(random) == 0) source.pop_back();  // no line feed at the end
-    if (coin(random) == 0) source += "}\n";
-    return source;
-}
 
 TEST(check_agreement, checker_and_translator_agree_on_random_sources) {
     unsigned seed = std::getenv("BLOCKCFG_SEED") ? std::stoul(std::getenv("BLOCKCFG_SEED")) : 20261222;

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "check/diagnostic.h"
+
+// A source with each line indented by the depth of the block in which the
+// translator reads it: headers and top-level comments at 0, a block's braces
+// at the depth of the line that opens it, its statements one level deeper.
+// Only leading spaces change, and the translator strips them, so the
+// formatted source translates to the same bytes. A line that begins with a
+// tab, and everything from a 0x1A byte on, stand as they are; a line of
+// spaces only becomes empty.
+struct format_result {
+    std::string text;                  // the formatted source, when it translates
+    std::optional<diagnostic> failure; // the translator's failure, when it does not
+};
+
+format_result format_source(std::string_view bytes, int indent);

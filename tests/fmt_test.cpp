@@ -1,0 +1,167 @@
+// The formatter: golden before/after pairs in tests/fmt/ (NAME.src and
+// NAME.formatted), the command's options, and the guarantee as a property
+// over random sources: a formatted source translates to the same files and
+// messages, and formatting twice changes nothing more.
+//
+// BLOCKCFG_UPDATE_GOLDEN=1 rewrites the .formatted files; read the difference
+// before committing it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "driver/fmt_command.h"
+#include "driver/translate_source.h"
+#include "format/formatter.h"
+#include "tests/format_guarantee.h"
+#include "tests/random_sources.h"
+#include "tests/test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct captured {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+captured run_fmt(const std::vector<std::string>& args, const std::string& input = "") {
+    std::FILE* in = std::tmpfile();
+    std::fwrite(input.data(), 1, input.size(), in);
+    std::rewind(in);
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    int status = run_blockcfg_fmt(args, {in, out, err});
+    captured result{status, read_written(out), read_written(err)};
+    std::fclose(in);
+    std::fclose(out);
+    std::fclose(err);
+    return result;
+}
+
+std::vector<std::string> case_names() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(FMT_CASES))
+        if (entry.path().extension() == ".src") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class fmt_case : public testing::TestWithParam<std::string> {};
+
+TEST_P(fmt_case, formats_as_shown) {
+    fs::path dir = FMT_CASES;
+    std::string source = read_file(dir / (GetParam() + ".src"));
+    format_result formatted = format_source(source, 2);
+    ASSERT_FALSE(formatted.failure) << formatted.failure->message;
+    fs::path expected_path = dir / (GetParam() + ".formatted");
+    if (std::getenv("BLOCKCFG_UPDATE_GOLDEN")) write_bytes(expected_path, formatted.text);
+    EXPECT_EQ(formatted.text, read_file(expected_path));
+    EXPECT_EQ(format_source(formatted.text, 2).text, formatted.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, fmt_case, testing::ValuesIn(case_names()),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+class fmt_command : public testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() /
+                   ("blockcfg-fmt-" + std::to_string(::getpid()) + "-" +
+                    testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(dir);
+    }
+};
+
+const std::string messy = "function f\n{\nsay hi\n}\n";
+const std::string tidy = "function f\n{\n  say hi\n}\n";
+
+TEST_F(fmt_command, prints_standard_input_formatted) {
+    captured got = run_fmt({}, messy);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.out, tidy);
+    EXPECT_EQ(run_fmt({"--indent", "4"}, messy).out, "function f\n{\n    say hi\n}\n");
+}
+
+TEST_F(fmt_command, rewrites_in_place_only_what_changes_and_keeps_the_mode) {
+    write_bytes(dir / "a.src", messy);
+    write_bytes(dir / "b.src", tidy);
+    ::chmod((dir / "a.src").c_str(), 0640);
+    auto b_time = fs::last_write_time(dir / "b.src");
+    captured got = run_fmt({"-w", (dir / "a.src").string(), (dir / "b.src").string()});
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(read_file(dir / "a.src"), tidy);
+    EXPECT_EQ(fs::status(dir / "a.src").permissions() & fs::perms::mask,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::last_write_time(dir / "b.src"), b_time);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);  // no temporary left
+}
+
+TEST_F(fmt_command, check_lists_what_would_change_and_changes_nothing) {
+    write_bytes(dir / "a.src", messy);
+    write_bytes(dir / "b.src", tidy);
+    captured got = run_fmt({"--check", (dir / "a.src").string(), (dir / "b.src").string()});
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.out, (dir / "a.src").string() + "\n");
+    EXPECT_EQ(read_file(dir / "a.src"), messy);
+    EXPECT_EQ(run_fmt({"--check", (dir / "b.src").string()}).status, 0);
+}
+
+TEST_F(fmt_command, diff_is_unified) {
+    write_bytes(dir / "a.src", messy);
+    captured got = run_fmt({"--diff", (dir / "a.src").string()});
+    std::string name = (dir / "a.src").string();
+    EXPECT_EQ(got.out, "--- " + name + "\n+++ " + name + "\n@@ -1,4 +1,4 @@\n function f\n {\n-say hi\n+  say hi\n }\n");
+}
+
+TEST_F(fmt_command, a_source_that_does_not_translate_is_left_as_it_is) {
+    std::string broken = "function f\n{\nsp_sc_flow_if a\nsay hi\n}\n";
+    write_bytes(dir / "a.src", broken);
+    captured got = run_fmt({"-w", (dir / "a.src").string()});
+    EXPECT_EQ(got.status, 1);
+    EXPECT_TRUE(got.err.starts_with((dir / "a.src").string() + ":4:1: error: Expected '{', found 'say hi'\n"))
+        << got.err;
+    EXPECT_EQ(read_file(dir / "a.src"), broken);
+}
+
+TEST_F(fmt_command, usage_errors_are_one_line_and_status_2) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"--frobnicate"}, {"--indent", "x"},
+                                          {"--indent=99"}, {"-w"}}) {
+        captured got = run_fmt(args);
+        EXPECT_EQ(got.status, 2);
+        EXPECT_EQ(std::count(got.err.begin(), got.err.end(), '\n'), 1) << got.err;
+    }
+    EXPECT_TRUE(run_fmt({"--help"}).out.starts_with("Usage: blockcfg-fmt"));
+    EXPECT_EQ(run_fmt({"--version"}).out, "blockcfg-fmt " BLOCKCFG_VERSION "\n");
+}
+
+TEST(fmt_property, formatting_never_changes_what_a_source_translates_to) {
+    unsigned seed = std::getenv("BLOCKCFG_SEED") ? std::stoul(std::getenv("BLOCKCFG_SEED")) : 20261222;
+    int cases = std::getenv("BLOCKCFG_CASES") ? std::stoi(std::getenv("BLOCKCFG_CASES")) : 1000;
+    fs::path work = fs::temp_directory_path() / ("blockcfg-fmt-property-" + std::to_string(::getpid()));
+    int formatted_cases = 0;
+    for (int i = 0; i < cases; ++i) {
+        std::mt19937 random(seed + static_cast<unsigned>(i));
+        std::string source = random_source(random, true);
+        if (format_source(source, 2).failure) continue;
+        ++formatted_cases;
+        ASSERT_EQ(format_guarantee_broken(source, 1 + i % 4, work), "")
+            << "seed " << seed + static_cast<unsigned>(i) << ", source:\n" << source;
+    }
+    EXPECT_GT(formatted_cases, cases / 10);  // enough of them translate to say something
+    fs::remove_all(work);
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+#pragma once
+
+// Seeded random sources for the property tests, built from the lines that
+// trip script writers up.
+
+#include <random>
+#include <string>
+#include <string_view>
+
+// Lines as written, near misses among them.
+inline constexpr std::string_view tricky_lines[] = {
+    "{", "}", "} ", "\t}", "} else {", "else", "else {", "elsewhere", "  else", "", "// note",
+    "sp_sc_flow_if a", "sp_sc_flow_if", "sp_sc_flow_if\tb", "sp_sc_flow_while w", "sp_sc_flow_while",
+    "function f", "function g(x)", "function ", "function a/b", "\tfunction h", "say \"hi\" $x 100%",
+    "function a$b%", "function \"q\"/$x", "sp_sc_flow_if \"$a\" == 1",
+    "say", "  {", "{ ", "x\r", "\xEF\xBB\xBF" "function bom", std::string_view("a\0b", 3),
+};
+
+namespace random_detail {
+
+// Statements that translate as statements whatever stands around them.
+inline constexpr std::string_view statement_lines[] = {
+    "say hi", "say \"hi\" $x 100%", "} ", "\t}", "} else {", "\tsp_sc_flow_if x", "sp_sc_flow_if",
+    "// a comment", "", "    ", "say trailing  ", "\tsay tab", "{ x", "function inside",
+};
+
+template <class Random>
+int below(Random& random, int n) {
+    return std::uniform_int_distribution<int>(0, n - 1)(random);
+}
+
+template <class Random>
+void line(std::string& out, Random& random, std::string_view text, const char* end) {
+    out.append(static_cast<std::size_t>(below(random, 7)), ' ');
+    out += text;
+    out += end;
+}
+
+template <class Random>
+void block(std::string& out, Random& random, int depth, const char* end) {
+    line(out, random, "{", end);
+    int items = below(random, 6);
+    for (int i = 0; i < items; ++i) {
+        int kind = depth < 4 ? below(random, 5) : 0;
+        if (kind == 1) {
+            line(out, random, "sp_sc_flow_if c", end);
+            block(out, random, depth + 1, end);
+            if (below(random, 2)) {
+                line(out, random, below(random, 4) ? "else" : "elsewhere", end);
+                block(out, random, depth + 1, end);
+            }
+        } else if (kind == 2) {
+            line(out, random, "sp_sc_flow_while w", end);
+            block(out, random, depth + 1, end);
+        } else {
+            line(out, random, statement_lines[below(random, std::size(statement_lines))], end);
+        }
+    }
+    line(out, random, "}", end);
+}
+
+}  // namespace random_detail
+
+// With `structured`, functions of nested blocks at random indentation, with
+// statements that are near misses but translate; otherwise any mix of the
+// tricky lines, most of which fail somewhere.
+template <class Random>
+std::string random_source(Random& random, bool structured = false) {
+    using namespace random_detail;
+    std::string source;
+    if (structured) {
+        const char* end = below(random, 4) ? "\n" : "\r\n";
+        int functions = 1 + below(random, 3);
+        for (int f = 0; f < functions; ++f) {
+            if (below(random, 2)) line(source, random, "// function " + std::to_string(f), end);
+            line(source, random, "function f" + std::to_string(f) + "(x)", end);
+            block(source, random, 0, end);
+            if (below(random, 2)) source += end;
+        }
+        if (below(random, 4) == 0 && !source.empty()) source.pop_back();  // no line end at the end
+        if (below(random, 8) == 0) source += "\x1A  after the end\n";
+        return source;
+    }
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(std::size(tricky_lines)) - 1);
+    int lines = 1 + below(random, 40);
+    for (int i = 0; i < lines; ++i) {
+        switch (below(random, 4)) {
+        case 0: source += "function f" + std::to_string(i) + "\n{\n  x\n"; break;
+        case 1: source += "  sp_sc_flow_if c\n  {\n  }\n"; break;
+        default: source += tricky_lines[pick(random)]; source += '\n';
+        }
+    }
+    if (below(random, 4) == 0) source.pop_back();  // no line feed at the end
+    if (below(random, 4) == 0) source += "}\n";
+    return source;
+}
