@@ -187,15 +187,17 @@ bool format_one(const fmt_options& options, const std::string& path, const fmt_s
     bool from_stdin = path == "-";
     std::string name = from_stdin ? "<stdin>" : path;
     std::string bytes = from_stdin ? read_stream(io.in) : read_path(path);
-    format_result formatted = format_source(bytes, options.indent);
+    format_result formatted = format_source(std::move(bytes), options.indent);
     if (formatted.failure) {
-        checked_file file{name, {bytes.substr(0, std::min(bytes.find('\x1A'), bytes.size())), {*formatted.failure}}};
+        std::string& original = formatted.original;
+        checked_file file{name, {original.substr(0, std::min(original.find('\x1A'), original.size())),
+                                 {*formatted.failure}}};
         report_gnu(io.err, file, false);
         failed = true;
         return true;
     }
-    bool same = formatted.text == bytes;
-    if (options.diff && !same) print_diff(io.out, name, bytes, formatted.text);
+    bool same = !formatted.changed;
+    if (options.diff && !same) print_diff(io.out, name, formatted.original, formatted.text);
     if (options.check) {
         if (!same) std::fprintf(io.out, "%s\n", name.c_str());
     } else if (options.write) {

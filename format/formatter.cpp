@@ -14,8 +14,13 @@ struct depth_recorder {
     const source_stream& source;
     const line_index& lines;
     std::vector<int>& depths;  // by line number, from 1
+    std::size_t cursor = 0;    // the line of the last hook: the walk only moves on
 
-    std::size_t here() const { return current_line(lines, source); }
+    std::size_t here() {
+        std::size_t offset = source.position == 0 ? 0 : source.position - 1;
+        while (cursor < lines.starts.size() && lines.starts[cursor] <= offset) ++cursor;
+        return cursor;
+    }
     void at(std::size_t line, int depth) {
         if (line < depths.size()) depths[line] = depth;
     }
@@ -40,11 +45,13 @@ struct depth_recorder {
 
 }  // namespace
 
-format_result format_source(std::string_view bytes, int indent) {
+format_result format_source(std::string bytes, int indent) {
     // The reader ends the input at a 0x1A; what follows is kept as it is.
     std::size_t input_end = std::min(bytes.find('\x1A'), bytes.size());
+    std::string tail = bytes.substr(input_end);
+    bytes.resize(input_end);
     source_stream source;
-    source.data.assign(bytes.substr(0, input_end));
+    source.data = std::move(bytes);
     source.escape = false;
     line_index lines = index_lines(source.data);
     std::vector<int> depths(lines.starts.size() + 1, 0);
@@ -55,13 +62,17 @@ format_result format_source(std::string_view bytes, int indent) {
     } catch (const translation_failure&) {
         source.position = 0;
         check_result checked = check_source(std::move(source));
+        format_result failed{{}, std::move(checked.data) + tail, false, diagnostic{}};
         for (diagnostic& d : checked.diagnostics)
-            if (d.level == severity::error) return {{}, std::move(d)};
-        return {{}, diagnostic{}};
+            if (d.level == severity::error) {
+                failed.failure = std::move(d);
+                break;
+            }
+        return failed;
     }
 
     format_result result;
-    result.text.reserve(bytes.size() + bytes.size() / 4);
+    result.text.reserve(source.data.size() + source.data.size() / 4 + tail.size());
     std::string_view data = source.data;
     for (std::size_t number = 1; number <= lines.starts.size(); ++number) {
         std::size_t start = lines.starts[number - 1];
@@ -79,6 +90,9 @@ format_result format_source(std::string_view bytes, int indent) {
             result.text += rest;
         }
     }
-    result.text += bytes.substr(input_end);
+    result.text += tail;
+    result.original = std::move(source.data);
+    result.original += tail;
+    result.changed = result.text != result.original;
     return result;
 }

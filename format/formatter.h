@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "check/diagnostic.h"
 
@@ -14,8 +13,10 @@
 // tab, and everything from a 0x1A byte on, stand as they are; a line of
 // spaces only becomes empty.
 struct format_result {
-    std::string text;                  // the formatted source, when it translates
-    std::optional<diagnostic> failure; // the translator's failure, when it does not
+    std::string text;                   // the formatted source, when it translates
+    std::string original;               // the bytes given
+    bool changed = false;               // whether the two differ
+    std::optional<diagnostic> failure;  // the translator's failure, when it does not translate
 };
 
-format_result format_source(std::string_view bytes, int indent);
+format_result format_source(std::string bytes, int indent);

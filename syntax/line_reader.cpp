@@ -169,8 +169,15 @@ bool read_source_line(source_stream& source, bool eof_allowed, std::string& text
     if (source.escape) {
         append_escaped(p, line_end, text);
     } else {
-        const void* zero = std::memchr(p, '\0', static_cast<std::size_t>(line_end - p));
-        text.assign(p, zero ? static_cast<const char*>(zero) : line_end);
+        const char* data = source.data.data();
+        std::size_t from = static_cast<std::size_t>(p - data);
+        if (source.zero_from == std::string::npos || source.next_zero < from) {
+            const void* zero = std::memchr(p, '\0', source.data.size() - from);
+            source.next_zero = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - data)
+                                    : std::string::npos;
+            source.zero_from = from;
+        }
+        text.assign(p, std::min(line_end, data + std::min(source.next_zero, source.data.size())));
     }
     return true;
 }

@@ -18,6 +18,10 @@ struct source_stream {
     // since no keyword, brace or comment mark holds a byte that escaping
     // replaces.
     bool escape = true;
+    // Where the next zero byte stands at or after `zero_from`, so that raw
+    // lines are cut without a scan of every line (npos: none).
+    std::size_t next_zero = 0;
+    std::size_t zero_from = std::string::npos;  // npos: not looked for yet
     file_identity identity{};  // so that no output file can overwrite the source
 };
 
