@@ -1,0 +1,72 @@
+#include "lsp/framing.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+bool same_name(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The Content-Length of a header, or npos when it has none that is valid.
+std::size_t content_length(std::string_view header) {
+    std::size_t length = std::string_view::npos;
+    while (!header.empty()) {
+        std::size_t end = header.find("\r\n");
+        std::string_view line = header.substr(0, end);
+        header.remove_prefix(end == std::string_view::npos ? header.size() : end + 2);
+        std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos || !same_name(line.substr(0, colon), "Content-Length")) continue;
+        std::string_view value = line.substr(colon + 1);
+        while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+        while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+        if (value.empty() || value.size() > 12 || value.find_first_not_of("0123456789") != std::string_view::npos)
+            return std::string_view::npos;
+        length = std::stoull(std::string(value));
+    }
+    return length;
+}
+
+}  // namespace
+
+frame_status next_frame(frame_reader& reader, std::string& body, std::string& error) {
+    if (reader.discard) {
+        std::size_t skipped = std::min(reader.discard, reader.pending.size());
+        reader.pending.erase(0, skipped);
+        reader.discard -= skipped;
+        if (reader.discard) return frame_status::need_more;
+    }
+    std::size_t header_end = reader.pending.find("\r\n\r\n");
+    if (header_end == std::string::npos) {
+        if (reader.pending.size() <= 64 * 1024) return frame_status::need_more;
+        reader.pending.clear();
+        error = "a header longer than 64 KB";
+        return frame_status::bad_frame;
+    }
+    std::size_t length = content_length(std::string_view(reader.pending).substr(0, header_end));
+    std::size_t body_start = header_end + 4;
+    if (length == std::string_view::npos) {
+        reader.pending.erase(0, body_start);
+        error = "a header without a valid Content-Length";
+        return frame_status::bad_frame;
+    }
+    if (length > max_message_size) {
+        reader.pending.erase(0, body_start);
+        reader.discard = length;
+        error = "a message larger than 64 MB";
+        return frame_status::bad_frame;
+    }
+    if (reader.pending.size() - body_start < length) return frame_status::need_more;
+    body.assign(reader.pending, body_start, length);
+    reader.pending.erase(0, body_start + length);
+    return frame_status::message;
+}
+
+std::string frame(std::string_view body) {
+    std::string framed = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    framed += body;
+    return framed;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// The base protocol's framing: a header of "Name: value" lines ended by an
+// empty line, with Content-Length giving the size of the JSON body.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Bodies larger than this are refused (and skipped), so that a hostile
+// length cannot make the server hold gigabytes.
+constexpr std::size_t max_message_size = std::size_t{64} << 20;
+
+struct frame_reader {
+    std::string pending;     // bytes received and not yet taken
+    std::size_t discard = 0; // bytes of a refused body still to skip
+};
+
+enum class frame_status { message, need_more, bad_frame };
+
+// Takes the next whole body out of the reader into `body`; a frame that
+// cannot be read is dropped, with why in `error`.
+frame_status next_frame(frame_reader& reader, std::string& body, std::string& error);
+
+std::string frame(std::string_view body);

@@ -1,0 +1,76 @@
+#include "lsp/outline.h"
+
+#include <cstring>
+
+#include "syntax/block_walk.h"
+
+namespace {
+
+struct outline_recorder {
+    const source_stream& source;
+    outline& result;
+    std::vector<std::size_t> open{};  // indices of the open blocks
+
+    std::size_t here() const {
+        std::size_t end = source.position;
+        if (end > 0 && source.data[end - 1] == '\n') --end;
+        const void* feed = end ? ::memrchr(source.data.data(), '\n', end) : nullptr;
+        return feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - source.data.data()) + 1 : 0;
+    }
+    std::string line_text(std::size_t at) const {
+        std::string_view rest = std::string_view(source.data).substr(at);
+        rest = rest.substr(0, rest.find('\n'));
+        if (rest.ends_with('\r')) rest.remove_suffix(1);
+        std::size_t text = rest.find_first_not_of(' ');
+        return std::string(text == std::string_view::npos ? std::string_view() : rest.substr(text));
+    }
+
+    void function_started(std::string_view, std::string_view) {}
+    void function_ended(std::string_view) {}
+    void top_line_skipped() {}
+    void block_opened(std::string_view name, int level) {
+        std::size_t at = here();
+        std::size_t next = source.position;
+        outline_block block{std::string(name), line_text(at), level, at, next, outline_block::npos, {}, {}};
+        std::size_t index = result.blocks.size();
+        if (open.empty())
+            result.functions.push_back(index);
+        else
+            result.blocks[open.back()].children.push_back(index);
+        result.blocks.push_back(std::move(block));
+        open.push_back(index);
+    }
+    void block_closed(std::string_view, int) {
+        result.blocks[open.back()].close_at = here();
+        open.pop_back();
+    }
+    void line_skipped(int) {}
+    void statement_added(int, std::string_view text) { append_statement(result.blocks[open.back()].statements, text); }
+    void control_added(int, std::string_view text) { append_statement(result.blocks[open.back()].statements, text); }
+    void else_read(int) {}
+    void conditional_ended(int, bool) {}
+    void loop_ended(int) {}
+};
+
+}  // namespace
+
+outline outline_of(std::string_view text) {
+    outline result;
+    source_stream source;
+    source.data.assign(text.substr(0, std::min(text.find('\x1A'), text.size())));
+    source_walk walk{source, {}};
+    outline_recorder recorder{source, result};
+    try {
+        walk_source(walk, recorder);
+    } catch (const translation_failure&) {
+        // The blocks up to the failure stand; the checker reports it.
+    }
+    return result;
+}
+
+std::string definition_lines(const outline_block& block) {
+    std::string text;
+    put_definition_sequence([&text](std::string_view piece) { text += piece; }, block.name, block.statements, "\n");
+    while (text.ends_with('\n')) text.pop_back();
+    return text;
+}

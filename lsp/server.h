@@ -1,0 +1,31 @@
+#pragma once
+
+// The language server's state and its one entry: a message body in, the
+// messages to send out. Requests are answered in the order they come, so a
+// $/cancelRequest never finds one still running.
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lsp/positions.h"
+
+struct lsp_document {
+    std::string text;
+    long long version = 0;
+};
+
+struct lsp_server {
+    bool initialized = false;
+    bool shut_down = false;  // a shutdown request came
+    bool exited = false;     // an exit notification came
+    position_encoding encoding = position_encoding::utf16;
+    std::map<std::string, lsp_document, std::less<>> documents;
+};
+
+// Handles one message body; returns the JSON bodies to send, in order.
+std::vector<std::string> handle_message(lsp_server& server, std::string_view body);
+
+// The answer to a frame that could not be read.
+std::string frame_error(std::string_view why);
