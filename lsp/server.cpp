@@ -377,12 +377,13 @@ std::vector<std::string> handle_message(lsp_server& server, std::string_view bod
     }
     if (!message.contains("method")) return out;  // a response to nothing the server asked
     if (!message["method"].is_string() || (message.contains("id") && id.is_null()) ||
-        (message.contains("params") && !message["params"].is_object() && !message["params"].is_array())) {
+        (message.contains("params") && !message["params"].is_object() && !message["params"].is_array() &&
+         !message["params"].is_null())) {
         out.push_back(dump(error_response(id, invalid_request, "Invalid Request")));
         return out;
     }
     std::string method = message["method"].get<std::string>();
-    json params = message.value("params", json::object());
+    json params = message.contains("params") && !message["params"].is_null() ? message["params"] : json::object();
     bool is_request = message.contains("id");
     try {
         if (!is_request) {

@@ -1,0 +1,223 @@
+// The language server in-process: framing, the protocol's error answers,
+// incremental changes in each position encoding, and what each request
+// answers. The end-to-end test with a real client is tests/lsp/.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "check/checker.h"
+#include "lsp/framing.h"
+#include "lsp/positions.h"
+#include "lsp/server.h"
+
+using json = nlohmann::json;
+
+namespace {
+
+std::vector<json> send(lsp_server& server, const json& message) {
+    std::vector<json> replies;
+    for (const std::string& reply : handle_message(server, message.dump())) replies.push_back(json::parse(reply));
+    return replies;
+}
+
+json request(lsp_server& server, int id, const std::string& method, json params) {
+    std::vector<json> replies = send(server, {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}});
+    EXPECT_EQ(replies.size(), 1u);
+    return replies.empty() ? json() : replies[0];
+}
+
+lsp_server initialized(json capabilities = json::object()) {
+    lsp_server server;
+    request(server, 0, "initialize", {{"capabilities", capabilities}});
+    return server;
+}
+
+const std::string uri = "file:///demo.src";
+
+json open(lsp_server& server, const std::string& text) {
+    std::vector<json> replies = send(server, {{"jsonrpc", "2.0"},
+                                              {"method", "textDocument/didOpen"},
+                                              {"params", {{"textDocument", {{"uri", uri}, {"languageId", "blockcfg"},
+                                                                            {"version", 1}, {"text", text}}}}}});
+    EXPECT_EQ(replies.size(), 1u);
+    return replies.empty() ? json() : replies[0]["params"]["diagnostics"];
+}
+
+json position(std::size_t line, std::size_t character) { return {{"line", line}, {"character", character}}; }
+
+json change(lsp_server& server, std::size_t line, std::size_t from, std::size_t to, const std::string& text) {
+    json range = {{"start", position(line, from)}, {"end", position(line, to)}};
+    json one_change = {{"range", range}, {"text", text}};
+    json params = {{"textDocument", {{"uri", uri}, {"version", 2}}}, {"contentChanges", json::array({one_change})}};
+    std::vector<json> replies = send(server, {{"jsonrpc", "2.0"}, {"method", "textDocument/didChange"}, {"params", params}});
+    EXPECT_EQ(replies.size(), 1u);
+    return replies.empty() ? json() : replies[0]["params"]["diagnostics"];
+}
+
+TEST(lsp_framing, frames_are_read_whole_and_bad_ones_dropped) {
+    frame_reader reader;
+    std::string body, error;
+    reader.pending = "Content-Length: 2\r\n\r\n{}Content-Le";
+    EXPECT_EQ(next_frame(reader, body, error), frame_status::message);
+    EXPECT_EQ(body, "{}");
+    EXPECT_EQ(next_frame(reader, body, error), frame_status::need_more);
+    reader.pending += "ngth: x\r\n\r\nContent-Length: 99999999999\r\n\r\nabc";
+    EXPECT_EQ(next_frame(reader, body, error), frame_status::bad_frame);
+    EXPECT_EQ(next_frame(reader, body, error), frame_status::bad_frame);  // too large: skipped as it comes
+    EXPECT_EQ(next_frame(reader, body, error), frame_status::need_more);
+    EXPECT_EQ(reader.pending, "");
+    EXPECT_EQ(frame("{}"), "Content-Length: 2\r\n\r\n{}");
+}
+
+TEST(lsp_errors, each_bad_message_costs_one_error_response) {
+    lsp_server server;
+    struct error_case {
+        std::string body;
+        int code;
+    };
+    const error_case cases[] = {
+        {"{not json", -32700},
+        {"[1,2]", -32600},
+        {R"({"jsonrpc":"2.0","id":1,"method":7})", -32600},
+        {R"({"jsonrpc":"1.0","id":1,"method":"initialize"})", -32600},
+        {R"({"jsonrpc":"2.0","id":1,"method":"textDocument/hover","params":{}})", -32002},
+        {R"({"jsonrpc":"2.0","id":1,"method":"no/such/method"})", -32601},
+    };
+    for (const error_case& c : cases) {
+        std::vector<std::string> replies = handle_message(server, c.body);
+        ASSERT_EQ(replies.size(), 1u) << c.body;
+        EXPECT_EQ(json::parse(replies[0])["error"]["code"], c.code) << c.body;
+    }
+    lsp_server ready = initialized();
+    json wrong_types = request(ready, 3, "textDocument/hover", {{"textDocument", {{"uri", 5}}}});
+    EXPECT_EQ(wrong_types["error"]["code"], -32602);
+    EXPECT_TRUE(handle_message(ready, R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":1}})").empty());
+}
+
+TEST(lsp_lifecycle, shutdown_then_exit) {
+    lsp_server server = initialized();
+    EXPECT_TRUE(request(server, 1, "shutdown", nullptr)["result"].is_null());
+    EXPECT_EQ(request(server, 2, "textDocument/hover", json::object())["error"]["code"], -32600);
+    send(server, {{"jsonrpc", "2.0"}, {"method", "exit"}});
+    EXPECT_TRUE(server.exited);
+}
+
+TEST(lsp_positions, characters_count_in_the_negotiated_unit) {
+    std::string text = "a\xC3\xA9\xF0\x9F\x98\x80z\r\nb\rc";  // a, e-acute, an emoji, z; CR LF; CR
+    std::vector<std::size_t> starts = protocol_line_starts(text);
+    ASSERT_EQ(starts.size(), 3u);
+    std::size_t z = 7;
+    EXPECT_EQ(position_of(text, starts, z, position_encoding::utf8).character, 7u);
+    EXPECT_EQ(position_of(text, starts, z, position_encoding::utf16).character, 4u);
+    EXPECT_EQ(position_of(text, starts, z, position_encoding::utf32).character, 3u);
+    EXPECT_EQ(offset_of(text, starts, {0, 4}, position_encoding::utf16), z);
+    EXPECT_EQ(offset_of(text, starts, {2, 0}, position_encoding::utf16), text.size() - 1);
+    EXPECT_EQ(offset_of(text, starts, {0, 99}, position_encoding::utf16), 8u);  // past the end: at it
+}
+
+TEST(lsp_sync, incremental_changes_update_the_diagnostics) {
+    for (const char* encoding : {"utf-16", "utf-8"}) {
+        lsp_server server = initialized({{"general", {{"positionEncodings", {encoding}}}}});
+        // A character outside the basic plane stands before the second edit.
+        json diagnostics = open(server, "function f\n{\n  say \xF0\x9F\x98\x80 x\n  sp_sc_flow_if\tready\n  {\n  }\n}\n");
+        ASSERT_EQ(diagnostics.size(), 2u) << encoding;
+        EXPECT_EQ(diagnostics[0]["code"], "keyword-space");
+        EXPECT_EQ(diagnostics[0]["range"]["start"], position(3, 2));
+        EXPECT_EQ(diagnostics[1]["code"], "unknown-line");
+        // The tab becomes a space; then the space after the emoji breaks the line.
+        EXPECT_EQ(change(server, 3, 15, 16, " ").size(), 0u) << encoding;
+        std::size_t after_emoji = std::string(encoding) == "utf-8" ? 10 : 8;
+        json broken = change(server, 2, after_emoji, after_emoji + 1, "\n  sp_sc_flow_while\t");
+        ASSERT_EQ(broken.size(), 1u) << encoding << ": " << server.documents[uri].text;
+        EXPECT_EQ(broken[0]["code"], "keyword-space");
+        EXPECT_EQ(broken[0]["range"]["start"], position(3, 2));
+        EXPECT_EQ(server.documents[uri].text,
+                  "function f\n{\n  say \xF0\x9F\x98\x80\n  sp_sc_flow_while\tx\n  sp_sc_flow_if ready\n  {\n  }\n}\n");
+    }
+}
+
+TEST(lsp_requests, symbols_hover_folding_and_formatting) {
+    lsp_server server = initialized();
+    open(server, "function greet(who)\n{\n  sp_sc_flow_if ready\n  {\n  show yes\n  }\n  else\n  {\n    sp_sc_flow_while busy\n    {\n      wait\n    }\n  }\n}\n");
+    json symbols = request(server, 1, "textDocument/documentSymbol", {{"textDocument", {{"uri", uri}}}})["result"];
+    ASSERT_EQ(symbols.size(), 1u);
+    EXPECT_EQ(symbols[0]["name"], "greet");
+    EXPECT_EQ(symbols[0]["children"][0]["name"], "greet_1");
+    EXPECT_EQ(symbols[0]["children"][1]["name"], "greet_2");
+    EXPECT_EQ(symbols[0]["children"][1]["children"][0]["name"], "greet_2_1");
+    EXPECT_EQ(symbols[0]["children"][1]["children"][0]["detail"], "sp_sc_flow_while busy");
+
+    json hover = request(server, 2, "textDocument/hover",
+                         {{"textDocument", {{"uri", uri}}}, {"position", position(6, 3)}})["result"];
+    EXPECT_EQ(hover["contents"]["value"],
+              "Block `greet_2`, the console variable `greet_2`:\n\n```\nzero greet_2\n"
+              "sp_sc_cvar_append greet_2 \"sp_sc_flow_while busy %22sp_sc_exec_cvar greet_2_1%22\"\n"
+              "sp_sc_cvar_unescape greet_2 greet_2\n```");
+    EXPECT_TRUE(request(server, 3, "textDocument/hover",
+                        {{"textDocument", {{"uri", uri}}}, {"position", position(4, 3)}})["result"].is_null());
+
+    json folds = request(server, 4, "textDocument/foldingRange", {{"textDocument", {{"uri", uri}}}})["result"];
+    ASSERT_EQ(folds.size(), 4u);
+    EXPECT_EQ(folds[0], (json{{"startLine", 0}, {"endLine", 13}}));
+
+    json edits = request(server, 5, "textDocument/formatting",
+                         {{"textDocument", {{"uri", uri}}}, {"options", {{"tabSize", 2}, {"insertSpaces", true}}}})["result"];
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0]["newText"], "    show yes");
+    EXPECT_EQ(edits[0]["range"]["start"], position(4, 0));
+    json none = request(server, 6, "textDocument/rangeFormatting",
+                        {{"textDocument", {{"uri", uri}}},
+                         {"range", {{"start", position(0, 0)}, {"end", position(2, 0)}}},
+                         {"options", {{"tabSize", 2}, {"insertSpaces", true}}}})["result"];
+    EXPECT_EQ(none.size(), 0u);
+}
+
+// Applies a quick fix's edits to the text (they never overlap).
+std::string apply_edits(std::string text, const json& edits) {
+    std::vector<json> sorted(edits.begin(), edits.end());
+    std::sort(sorted.begin(), sorted.end(), [](const json& a, const json& b) {
+        return a["range"]["start"]["line"] > b["range"]["start"]["line"];
+    });
+    for (const json& edit : sorted) {
+        std::vector<std::size_t> starts = protocol_line_starts(text);
+        auto at = [&](const json& p) {
+            return offset_of(text, starts, {p["line"].get<std::size_t>(), p["character"].get<std::size_t>()},
+                             position_encoding::utf16);
+        };
+        std::size_t from = at(edit["range"]["start"]), to = at(edit["range"]["end"]);
+        text.replace(from, to - from, edit["newText"].get<std::string>());
+    }
+    return text;
+}
+
+TEST(lsp_requests, each_quick_fix_removes_its_warning) {
+    struct fix_case {
+        std::string source;
+        std::size_t line;
+        std::string warning;
+    };
+    const fix_case cases[] = {
+        {"function f\n{\n  sp_sc_flow_if a\n  {\n  }\n\n  else\n  {\n  }\n}\n", 6, "detached-else"},
+        {"function f\n{\n  sp_sc_flow_if a\n  {\n  }\n  // why\n  else\n  {\n  }\n}\n", 6, "detached-else"},
+        {"function f\n{\n  sp_sc_flow_if a\n  {\n    x\n  } else {\n    y\n  }\n}\n", 5, "brace-statement"},
+        {"function f\n{\n  sp_sc_flow_if a\n  {\n    x\n\t}\n}\n}\n", 5, "brace-statement"},
+        {"function f\n{\n  sp_sc_flow_if\tready\n  {\n  }\n}\n", 2, "keyword-space"},
+        {"function f\n{\n  sp_sc_flow_while(busy)\n  {\n  }\n}\n", 2, "keyword-space"},
+    };
+    for (const fix_case& c : cases) {
+        lsp_server server = initialized();
+        open(server, c.source);
+        json actions = request(server, 1, "textDocument/codeAction",
+                               {{"textDocument", {{"uri", uri}}},
+                                {"range", {{"start", position(c.line, 0)}, {"end", position(c.line, 0)}}},
+                                {"context", {{"diagnostics", json::array()}}}})["result"];
+        ASSERT_EQ(actions.size(), 1u) << c.source;
+        EXPECT_EQ(actions[0]["diagnostics"][0]["code"], c.warning);
+        std::string fixed = apply_edits(c.source, actions[0]["edit"]["changes"][uri]);
+        check_result after = check_source({fixed, 0, {}});
+        for (const diagnostic& d : after.diagnostics)
+            EXPECT_NE(d.name, c.warning) << "still there after the fix:\n" << fixed;
+    }
+}
+
+}  // namespace
