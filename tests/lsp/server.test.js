@@ -1,0 +1,166 @@
+// End to end with a real client library: spawns the built blockcfg-lsp
+// (BLOCKCFG_LSP, or build/blockcfg-lsp), opens a document, changes it in
+// small edits, and checks the published diagnostics, symbols, hover, folding
+// and quick fixes, and that applying each quick fix makes its warning go.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const path = require('node:path');
+const { spawn } = require('node:child_process');
+const rpc = require('vscode-jsonrpc/node');
+const lsp = require('vscode-languageserver-protocol');
+
+const serverPath = process.env.BLOCKCFG_LSP || path.join(__dirname, '..', '..', 'build', 'blockcfg-lsp');
+const uri = 'file:///work/menu.src';
+
+function start() {
+  const child = spawn(serverPath, ['--stdio'], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const connection = rpc.createMessageConnection(new rpc.StreamMessageReader(child.stdout),
+    new rpc.StreamMessageWriter(child.stdin));
+  const published = [];
+  const waiters = [];
+  connection.onNotification(lsp.PublishDiagnosticsNotification.type, (params) => {
+    published.push(params);
+    while (waiters.length) waiters.shift()(params);
+  });
+  connection.listen();
+  const next = () => new Promise((resolve) => waiters.push(resolve));
+  return { child, connection, published, next };
+}
+
+async function initialize(session) {
+  const result = await session.connection.sendRequest(lsp.InitializeRequest.type, {
+    processId: process.pid, rootUri: null,
+    capabilities: { general: { positionEncodings: ['utf-16'] } },
+  });
+  session.connection.sendNotification(lsp.InitializedNotification.type, {});
+  return result;
+}
+
+async function open(session, text) {
+  const diagnostics = session.next();
+  session.connection.sendNotification(lsp.DidOpenTextDocumentNotification.type, {
+    textDocument: { uri, languageId: 'blockcfg', version: 1, text },
+  });
+  return (await diagnostics).diagnostics;
+}
+
+let version = 1;
+async function edit(session, changes) {
+  const diagnostics = session.next();
+  session.connection.sendNotification(lsp.DidChangeTextDocumentNotification.type, {
+    textDocument: { uri, version: ++version }, contentChanges: changes,
+  });
+  return (await diagnostics).diagnostics;
+}
+
+async function stop(session) {
+  await session.connection.sendRequest(lsp.ShutdownRequest.type);
+  const exited = new Promise((resolve) => session.child.on('exit', resolve));
+  session.connection.sendNotification(lsp.ExitNotification.type);
+  assert.strictEqual(await exited, 0);
+  session.connection.dispose();
+}
+
+const range = (line, from, to) => ({ start: { line, character: from }, end: { line, character: to } });
+
+// Applies text edits to a text, last first, so that positions stay true.
+function applyEdits(text, edits) {
+  const lines = text.split('\n');
+  const offset = (p) => lines.slice(0, p.line).reduce((n, l) => n + l.length + 1, 0) + p.character;
+  const sorted = [...edits].sort((a, b) => offset(b.range.start) - offset(a.range.start));
+  for (const e of sorted) text = text.slice(0, offset(e.range.start)) + e.newText + text.slice(offset(e.range.end));
+  return text;
+}
+
+const script = [
+  'function menu(key)',
+  '{',
+  '  sp_sc_flow_if "$key" == "1"',
+  '  {',
+  '    echo "one"',
+  '  }',
+  '  else',
+  '  {',
+  '    sp_sc_flow_while busy',
+  '    {',
+  '      wait',
+  '    }',
+  '  }',
+  '}',
+  '',
+].join('\n');
+
+test('a session: diagnostics while typing, symbols, hover, folding', async () => {
+  const session = start();
+  const init = await initialize(session);
+  assert.strictEqual(init.capabilities.textDocumentSync.change, lsp.TextDocumentSyncKind.Incremental);
+  assert.deepStrictEqual(await open(session, script), []);
+
+  // Typing a space after the closing brace on line 5 makes it a statement.
+  let diagnostics = await edit(session, [{ range: range(5, 3, 3), text: ' ' }]);
+  assert.ok(diagnostics.some((d) => d.code === 'brace-statement' && d.range.start.line === 5), JSON.stringify(diagnostics));
+  // Taking it back clears it.
+  diagnostics = await edit(session, [{ range: range(5, 3, 4), text: '' }]);
+  assert.deepStrictEqual(diagnostics, []);
+  // An empty line before else detaches it; the note points at the line.
+  diagnostics = await edit(session, [{ range: range(6, 0, 0), text: '\n' }]);
+  const detached = diagnostics.find((d) => d.code === 'detached-else');
+  assert.ok(detached, JSON.stringify(diagnostics));
+  assert.strictEqual(detached.range.start.line, 7);
+  assert.strictEqual(detached.relatedInformation[0].location.range.start.line, 6);
+  diagnostics = await edit(session, [{ range: { start: { line: 6, character: 0 }, end: { line: 7, character: 0 } }, text: '' }]);
+  assert.deepStrictEqual(diagnostics, []);
+
+  const symbols = await session.connection.sendRequest(lsp.DocumentSymbolRequest.type, { textDocument: { uri } });
+  assert.strictEqual(symbols[0].name, 'menu');
+  assert.deepStrictEqual(symbols[0].children.map((s) => s.name), ['menu_1', 'menu_2']);
+  assert.strictEqual(symbols[0].children[1].children[0].name, 'menu_2_1');
+  assert.strictEqual(symbols[0].children[1].children[0].detail, 'sp_sc_flow_while busy');
+
+  const hover = await session.connection.sendRequest(lsp.HoverRequest.type,
+    { textDocument: { uri }, position: { line: 8, character: 6 } });
+  assert.match(hover.contents.value, /console variable `menu_2_1`/);
+  assert.match(hover.contents.value, /sp_sc_cvar_append menu_2_1 "wait"/);
+
+  const folds = await session.connection.sendRequest(lsp.FoldingRangeRequest.type, { textDocument: { uri } });
+  assert.deepStrictEqual(folds.map((f) => [f.startLine, f.endLine]).sort(), [[0, 13], [2, 5], [6, 12], [8, 11]].sort());
+  await stop(session);
+});
+
+const fixes = [
+  ['an empty line that detaches else', 'function f\n{\n  sp_sc_flow_if a\n  {\n  }\n\n  else\n  {\n  }\n}\n', 6, 'detached-else'],
+  ['} else { on one line', 'function f\n{\n  sp_sc_flow_if a\n  {\n    x\n  } else {\n    y\n  }\n}\n', 5, 'brace-statement'],
+  ['a tab before a brace', 'function f\n{\n  sp_sc_flow_if a\n  {\n    x\n\t}\n}\n}\n', 5, 'brace-statement'],
+  ['a keyword without its space', 'function f\n{\n  sp_sc_flow_if\tready\n  {\n  }\n}\n', 2, 'keyword-space'],
+];
+
+for (const [name, text, line, code] of fixes) {
+  test(`the quick fix for ${name} makes its warning go`, async () => {
+    const session = start();
+    await initialize(session);
+    const diagnostics = await open(session, text);
+    assert.ok(diagnostics.some((d) => d.code === code), JSON.stringify(diagnostics));
+    const actions = await session.connection.sendRequest(lsp.CodeActionRequest.type, {
+      textDocument: { uri }, range: range(line, 0, 0), context: { diagnostics },
+    });
+    const fix = actions.find((a) => a.diagnostics[0].code === code);
+    assert.ok(fix, JSON.stringify(actions));
+    const after = await edit(session, [{ text: applyEdits(text, fix.edit.changes[uri]) }]);
+    assert.ok(!after.some((d) => d.code === code), JSON.stringify(after));
+    await stop(session);
+  });
+}
+
+test('a malformed message costs one error response and the server goes on', async () => {
+  const session = start();
+  await assert.rejects(session.connection.sendRequest('textDocument/hover', { textDocument: { uri } }),
+    (e) => e.code === -32002);
+  await initialize(session);
+  await assert.rejects(session.connection.sendRequest('no/such/method', {}), (e) => e.code === lsp.ErrorCodes.MethodNotFound);
+  await assert.rejects(session.connection.sendRequest(lsp.HoverRequest.type, { textDocument: { uri: 5 } }),
+    (e) => e.code === lsp.ErrorCodes.InvalidParams);
+  session.child.stdin.write('Content-Length: 7\r\n\r\n{broken');
+  assert.deepStrictEqual(await open(session, 'function f\n{\n}\n'), []);
+  await stop(session);
+});
