@@ -70,7 +70,7 @@ outline outline_of(std::string_view text) {
 
 std::string definition_lines(const outline_block& block) {
     std::string text;
-    put_definition_sequence([&text](std::string_view piece) { text += piece; }, block.name, block.statements, "\n");
+    put_definition_sequence<false>([&text](std::string_view piece) { text += piece; }, block.name, block.statements);
     while (text.ends_with('\n')) text.pop_back();
     return text;
 }

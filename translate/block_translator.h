@@ -22,26 +22,24 @@ inline void append_statement(statement_list& list, std::string_view text) {
 }
 
 // The console commands that leave the block's statements, one per line, in
-// the host variable `block_name`, handed to `put` piece by piece; each line
-// ends in `line_end`.
-template <class Put>
-void put_definition_sequence(Put&& put, std::string_view block_name, const statement_list& statements,
-                             std::string_view line_end) {
+// the host variable `block_name`, handed to `put` piece by piece; lines end
+// in CR LF, as the function file has them, or in LF, to be shown.
+template <bool crlf, class Put>
+void put_definition_sequence(Put&& put, std::string_view block_name, const statement_list& statements) {
+    constexpr std::string_view line_end = crlf ? "\r\n" : "\n";
+    constexpr std::string_view last_end = crlf ? "\"\r\n" : "\"\n";
+    constexpr std::string_view other_end = crlf ? "%0A\"\r\n" : "%0A\"\n";
     std::string line = "zero ";
     line.append(block_name).append(line_end);
     put(std::string_view(line));
     line.assign("sp_sc_cvar_append ").append(block_name).append(" \"");
-    std::string last_end = "\"";
-    last_end += line_end;
-    std::string other_end = "%0A\"";
-    other_end += line_end;
     std::string_view texts = statements.texts;
     while (!texts.empty()) {
         std::size_t end = texts.find('\n');
         put(std::string_view(line));
         put(texts.substr(0, end));
         texts.remove_prefix(end + 1);
-        put(std::string_view(texts.empty() ? last_end : other_end));
+        put(texts.empty() ? last_end : other_end);
     }
     line.assign("sp_sc_cvar_unescape ").append(block_name).append(" ");
     line.append(block_name).append(line_end).append(line_end);
