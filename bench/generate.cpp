@@ -1,6 +1,6 @@
 // Writes a benchmark source of one shape, deterministically.
 //   bench_generate SHAPE SCALE OUTPUT
-// SHAPE: typical | million | dense | deep | many; SCALE multiplies the size.
+// SHAPE: typical | million | dense | deep | many | denseline; SCALE multiplies the size.
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -89,6 +89,16 @@ void dense(writer& w, int scale) {
     }
 }
 
+// One statement of 16 MB per scale, every byte of it escaped.
+void denseline(writer& w, int scale) {
+    w.line(0, "function denseline");
+    w.line(0, "{");
+    std::string text = "say ";
+    for (std::size_t i = 0; text.size() < static_cast<std::size_t>(scale) * (16 << 20); ++i) text += "\"$%"[i % 3];
+    w.line(1, text);
+    w.line(0, "}");
+}
+
 void deep(writer& w, int scale) {
     for (int f = 0; f < scale * 1000; ++f) {
         w.line(0, "function deep" + std::to_string(f));
@@ -116,7 +126,7 @@ void many(writer& w, int scale) {
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fputs("usage: bench_generate typical|million|dense|deep|many SCALE OUTPUT\n", stderr);
+        std::fputs("usage: bench_generate typical|million|dense|deep|many|denseline SCALE OUTPUT\n", stderr);
         return 2;
     }
     std::string shape = argv[1];
@@ -127,6 +137,7 @@ int main(int argc, char** argv) {
     else if (shape == "dense") dense(w, scale);
     else if (shape == "deep") deep(w, scale);
     else if (shape == "many") many(w, scale);
+    else if (shape == "denseline") denseline(w, scale);
     else return 2;
     std::FILE* out = std::fopen(argv[3], "wb");
     if (!out || std::fwrite(w.out.data(), 1, w.out.size(), out) != w.out.size() || std::fclose(out))
