@@ -16,7 +16,8 @@
 //   void block_opened(std::string_view name, int level);  // before its "{"
 //   void block_closed(std::string_view name, int level);  // at its "}"
 //   void line_skipped(int level);                // an empty line or comment
-//   void statement_added(int level, std::string_view text);
+//   void statement_added(int level, std::string& text);  // the walk's own line,
+//                                                  // which the visitor may take over
 //   void control_added(int level, std::string_view statement);
 //   void else_read(int level);                   // the current line is an "else"
 //   void conditional_ended(int level, bool had_else);

@@ -114,7 +114,9 @@ void append_escaped(const char* p, const char* end, std::string& out) {
     out.append(p, special);
     if (special == end) return;
     std::size_t size = out.size();
-    out.resize(size + 3 * static_cast<std::size_t>(end - special));
+    // One byte more than the worst case, so that a statement list that takes
+    // the whole buffer over can add its separator without growing it.
+    out.resize(size + 3 * static_cast<std::size_t>(end - special) + 1);
     char* o = out.data() + size;
     for (p = special; p != end; ++p) {
         byte_kind kind = byte_kinds[static_cast<unsigned char>(*p)];

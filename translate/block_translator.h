@@ -68,7 +68,18 @@ struct block_translator {
         open = &levels[static_cast<std::size_t>(level)];
         open->texts.clear();
     }
-    void statement_added(int, std::string_view text) { append_statement(*open, text); }
+    // A block's first statement, when it is a long line, takes over the
+    // line's buffer instead of a copy of it: a line of many megabytes is then
+    // held once. The walk reads its next line into whatever buffer it gets.
+    void statement_added(int, std::string& text) {
+        if (open->texts.empty() && text.size() >= long_statement) {
+            open->texts.swap(text);
+            open->texts += '\n';
+        } else {
+            append_statement(*open, text);
+        }
+    }
+    static constexpr std::size_t long_statement = std::size_t{1} << 20;
     void control_added(int, std::string_view statement) { append_statement(*open, statement); }
     void block_closed(std::string_view name, int level) {
         write_definition_sequence(*function_file, name, *open);
