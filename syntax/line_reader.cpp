@@ -84,7 +84,6 @@ constexpr std::array<byte_kind, 256> byte_kinds = [] {
     return kinds;
 }();
 
-constexpr const char* escapes[] = {"", "", "%22", "%24", "%25"};
 
 // The first byte at or after `p` that is not plain. Lines are mostly plain,
 // so sixteen bytes are tested at a time where the processor allows it.
@@ -106,29 +105,62 @@ const char* skip_plain(const char* p, const char* end) {
     return p;
 }
 
+// What each byte becomes, as four bytes to store and a length to advance by,
+// so that escaping a byte takes no branch: a plain byte is itself, a special
+// one its escape, a zero byte ends the text.
+struct expansion {
+    char text[4];
+    unsigned char length;
+};
+
+constexpr std::array<expansion, 256> expansions = [] {
+    std::array<expansion, 256> table{};
+    for (int c = 1; c < 256; ++c) table[static_cast<std::size_t>(c)] = {{static_cast<char>(c)}, 1};
+    table['"'] = {{'%', '2', '2'}, 3};
+    table['$'] = {{'%', '2', '4'}, 3};
+    table['%'] = {{'%', '2', '5'}, 3};
+    return table;
+}();
+
+// Escapes one byte into `o`, which has room for four; false at a zero byte.
+inline bool expand(unsigned char c, char*& o) {
+    if (c == 0) return false;
+    std::memcpy(o, expansions[c].text, 4);
+    o += expansions[c].length;
+    return true;
+}
+
 // Appends [p, end) escaped, up to a zero byte. The plain start is copied at
-// once; from the first special byte on, every byte is written in place into
-// room for the worst case, three bytes each.
+// once; from the first special byte on, the text is written in place into
+// room for the worst case (three bytes each, and one to spare), sixteen
+// plain bytes at a time where the processor allows and byte by byte through
+// the special ones.
 void append_escaped(const char* p, const char* end, std::string& out) {
     const char* special = skip_plain(p, end);
     out.append(p, special);
     if (special == end) return;
     std::size_t size = out.size();
-    // One byte more than the worst case, so that a statement list that takes
-    // the whole buffer over can add its separator without growing it.
+    // The spare byte also lets a statement list that takes the whole buffer
+    // over add its separator without growing it.
     out.resize(size + 3 * static_cast<std::size_t>(end - special) + 1);
     char* o = out.data() + size;
-    for (p = special; p != end; ++p) {
-        byte_kind kind = byte_kinds[static_cast<unsigned char>(*p)];
-        if (kind == plain) {
-            *o++ = *p;
-        } else if (kind == zero) {
-            break;
-        } else {
-            std::memcpy(o, escapes[kind], 3);
-            o += 3;
+    p = special;
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const char* next_special = skip_plain(p, p + 16);
+        if (next_special != p) {
+            std::memcpy(o, p, 16);  // the plain run; what follows it is overwritten
+            o += next_special - p;
+            p = next_special;
+            continue;
         }
+        for (const char* block_end = p + 16; p != block_end; ++p)
+            if (!expand(static_cast<unsigned char>(*p), o)) goto done;
     }
+#endif
+    for (; p != end; ++p)
+        if (!expand(static_cast<unsigned char>(*p), o)) break;
+done:
     out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
