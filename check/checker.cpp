@@ -76,23 +76,8 @@ struct source_checker {
     std::vector<nested_block> nested{};
     std::string function_name{};  // the open function's, which outlives a failure's unwinding
 
-    // Where the line the reader returned last starts.
-    std::size_t here() const {
-        std::size_t end = source.position;
-        if (end > 0 && source.data[end - 1] == '\n') --end;
-        const void* feed = end ? ::memrchr(source.data.data(), '\n', end) : nullptr;
-        return feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - source.data.data()) + 1 : 0;
-    }
-
-    // The bytes of the line that starts at `at`, without its line end.
-    std::string_view raw(std::size_t at) const {
-        std::string_view rest = std::string_view(source.data).substr(at);
-        std::size_t feed = rest.find('\n');
-        if (feed == std::string_view::npos) return rest;
-        rest = rest.substr(0, feed);
-        if (rest.ends_with('\r')) rest.remove_suffix(1);
-        return rest;
-    }
+    std::size_t here() const { return current_line_start(source); }
+    std::string_view raw(std::size_t at) const { return raw_line_at(source.data, at); }
 
     std::size_t line_of(std::size_t at) {
         if (lines.starts.empty()) lines = index_lines(source.data);

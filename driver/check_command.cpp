@@ -6,6 +6,7 @@
 
 #include "check/checker.h"
 #include "check/report.h"
+#include "driver/command_line.h"
 #include "check/warnings.h"
 
 namespace {
@@ -107,17 +108,7 @@ int check_all(const check_options& options, const check_streams& io) {
 }  // namespace
 
 int run_blockcfg_check(const std::vector<std::string>& args, const check_streams& io) {
-    for (const std::string& arg : args) {
-        if (arg == "--") break;
-        if (arg == "--help") {
-            std::fputs(usage, io.out);
-            return 0;
-        }
-        if (arg == "--version") {
-            std::fputs("blockcfg-check " BLOCKCFG_VERSION "\n", io.out);
-            return 0;
-        }
-    }
+    if (auto status = answer_help_or_version(args, usage, "blockcfg-check " BLOCKCFG_VERSION "\n", io.out)) return *status;
     try {
         return check_all(parse(args), io);
     } catch (const usage_error& error) {

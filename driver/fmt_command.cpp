@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "check/report.h"
+#include "driver/command_line.h"
 #include "format/formatter.h"
 #include "syntax/descriptor.h"
 
@@ -211,17 +212,7 @@ bool format_one(const fmt_options& options, const std::string& path, const fmt_s
 }  // namespace
 
 int run_blockcfg_fmt(const std::vector<std::string>& args, const fmt_streams& io) {
-    for (const std::string& arg : args) {
-        if (arg == "--") break;
-        if (arg == "--help") {
-            std::fputs(usage, io.out);
-            return 0;
-        }
-        if (arg == "--version") {
-            std::fputs("blockcfg-fmt " BLOCKCFG_VERSION "\n", io.out);
-            return 0;
-        }
-    }
+    if (auto status = answer_help_or_version(args, usage, "blockcfg-fmt " BLOCKCFG_VERSION "\n", io.out)) return *status;
     try {
         fmt_options options = parse(args);
         bool failed = false, changes = false;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "syntax/block_walk.h"
+#include "syntax/source_lines.h"
 
 namespace {
 
@@ -11,18 +12,10 @@ struct outline_recorder {
     outline& result;
     std::vector<std::size_t> open{};  // indices of the open blocks
 
-    std::size_t here() const {
-        std::size_t end = source.position;
-        if (end > 0 && source.data[end - 1] == '\n') --end;
-        const void* feed = end ? ::memrchr(source.data.data(), '\n', end) : nullptr;
-        return feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - source.data.data()) + 1 : 0;
-    }
+    std::size_t here() const { return current_line_start(source); }
     std::string line_text(std::size_t at) const {
-        std::string_view rest = std::string_view(source.data).substr(at);
-        rest = rest.substr(0, rest.find('\n'));
-        if (rest.ends_with('\r')) rest.remove_suffix(1);
-        std::size_t text = rest.find_first_not_of(' ');
-        return std::string(text == std::string_view::npos ? std::string_view() : rest.substr(text));
+        std::string_view raw = raw_line_at(source.data, at);
+        return std::string(raw.substr(std::min(raw.size(), text_column(raw) - 1)));
     }
 
     void function_started(std::string_view, std::string_view) {}

@@ -34,6 +34,22 @@ std::string_view raw_line(const line_index& lines, std::string_view data, std::s
     return line;
 }
 
+std::size_t current_line_start(const source_stream& source) {
+    std::size_t end = source.position;
+    if (end > 0 && source.data[end - 1] == '\n') --end;
+    const void* feed = end ? ::memrchr(source.data.data(), '\n', end) : nullptr;
+    return feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - source.data.data()) + 1 : 0;
+}
+
+std::string_view raw_line_at(std::string_view data, std::size_t at) {
+    std::string_view rest = data.substr(at);
+    std::size_t feed = rest.find('\n');
+    if (feed == std::string_view::npos) return rest;
+    rest = rest.substr(0, feed);
+    if (rest.ends_with('\r')) rest.remove_suffix(1);
+    return rest;
+}
+
 std::size_t text_column(std::string_view raw) {
     std::size_t spaces = raw.find_first_not_of(' ');
     return (spaces == std::string_view::npos ? raw.size() : spaces) + 1;

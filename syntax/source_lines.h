@@ -28,5 +28,12 @@ inline std::size_t current_line(const line_index& lines, const source_stream& so
     return source.position == 0 ? 1 : line_at(lines, source.position - 1);
 }
 
+// Where the line the reader returned last starts in the source's data:
+// found from the position, without a line index.
+std::size_t current_line_start(const source_stream& source);
+
+// The bytes of the line that starts at offset `at`, without its line end.
+std::string_view raw_line_at(std::string_view data, std::size_t at);
+
 // Where the reader starts a line's text: past its leading spaces.
 std::size_t text_column(std::string_view raw);

@@ -37,14 +37,6 @@ captured run_check(const std::vector<std::string>& args) {
     return result;
 }
 
-std::vector<std::string> case_names() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(CHECK_CASES))
-        if (entry.path().extension() == ".src") names.push_back(entry.path().stem().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class check_case : public testing::TestWithParam<std::string> {};
 
 TEST_P(check_case, gnu_output_matches) {
@@ -63,7 +55,7 @@ TEST_P(check_case, gnu_output_matches) {
     EXPECT_EQ(got.out, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, check_case, testing::ValuesIn(case_names()),
+INSTANTIATE_TEST_SUITE_P(cases, check_case, testing::ValuesIn(case_names(CHECK_CASES, ".src")),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 std::string case_path(const char* name) { return (fs::path(CHECK_CASES) / name).string(); }

@@ -46,14 +46,6 @@ captured run_fmt(const std::vector<std::string>& args, const std::string& input 
     return result;
 }
 
-std::vector<std::string> case_names() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(FMT_CASES))
-        if (entry.path().extension() == ".src") names.push_back(entry.path().stem().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class fmt_case : public testing::TestWithParam<std::string> {};
 
 TEST_P(fmt_case, formats_as_shown) {
@@ -67,7 +59,7 @@ TEST_P(fmt_case, formats_as_shown) {
     EXPECT_EQ(format_source(formatted.text, 2).text, formatted.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, fmt_case, testing::ValuesIn(case_names()),
+INSTANTIATE_TEST_SUITE_P(cases, fmt_case, testing::ValuesIn(case_names(FMT_CASES, ".src")),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 class fmt_command : public testing::Test {

@@ -2,17 +2,29 @@
 
 // Reading back what a run wrote, for the tests.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 inline std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
+}
+
+// The names, without their extension, of the files of `dir` that end in
+// `extension`, sorted: one test case each.
+inline std::vector<std::string> case_names(const std::filesystem::path& dir, const std::string& extension) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().extension() == extension) names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 inline void write_bytes(const std::filesystem::path& path, const std::string& content) {
