@@ -14,6 +14,7 @@
 #include "driver/command_line.h"
 #include "format/formatter.h"
 #include "syntax/descriptor.h"
+#include "syntax/line_reader.h"
 
 namespace {
 
@@ -93,7 +94,9 @@ std::string read_path(const std::string& path) {
         if (fd >= 0) ::close(fd);
         throw file_error{"cannot read " + path};
     }
-    std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+    std::string bytes;
+    prefer_huge_pages(bytes, static_cast<std::size_t>(status.st_size));
+    bytes.resize(static_cast<std::size_t>(status.st_size));
     std::size_t done = 0;
     for (ssize_t got; done < bytes.size(); done += static_cast<std::size_t>(got)) {
         got = ::read(fd, bytes.data() + done, bytes.size() - done);

@@ -72,7 +72,7 @@ format_result format_source(std::string bytes, int indent) {
     }
 
     format_result result;
-    result.text.reserve(source.data.size() + source.data.size() / 4 + tail.size());
+    prefer_huge_pages(result.text, source.data.size() + source.data.size() / 4 + tail.size());
     std::string_view data = source.data;
     for (std::size_t number = 1; number <= lines.starts.size(); ++number) {
         std::size_t start = lines.starts[number - 1];

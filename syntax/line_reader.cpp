@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -9,11 +10,26 @@
 #endif
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "syntax/descriptor.h"
 #include "syntax/failure.h"
+
+// Filling a buffer of many megabytes costs one page fault every 4 KB, which
+// took half the time of checking a large source; where the system grants
+// huge pages on request, a large buffer asks for them.
+void prefer_huge_pages(std::string& data, std::size_t size) {
+    constexpr std::size_t worth_it = std::size_t{4} << 20;
+    data.reserve(size);
+    if (size < worth_it) return;
+    auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    auto start = reinterpret_cast<std::uintptr_t>(data.data());
+    std::uintptr_t first = (start + page - 1) / page * page;
+    std::uintptr_t last = (start + data.capacity()) / page * page;
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
 
 namespace {
 
@@ -30,6 +46,7 @@ constexpr std::size_t first_read = std::size_t{64} << 10;
 // nothing after a 0x1A is part of the input, so it is never read.
 void read_all(int fd, const std::string& path, std::size_t expected_size, std::string& data) {
     std::size_t size = 0;
+    prefer_huge_pages(data, expected_size + 1);
     data.resize(expected_size + 1);
     for (;;) {
         if (size == data.size()) data.resize(data.size() * 2);

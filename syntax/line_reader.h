@@ -25,6 +25,9 @@ struct source_stream {
     file_identity identity{};  // so that no output file can overwrite the source
 };
 
+// Reserves room for `size` bytes in `data`, in huge pages where that pays.
+void prefer_huge_pages(std::string& data, std::size_t size);
+
 // Reads the whole source before any output is created, so that an unreadable
 // source (missing, a folder, an I/O error) leaves no file behind. Fails with
 // "File read error: <path>".
