@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
-#include <tuple>
 #include <utility>
 
 #include "syntax/block_walk.h"
@@ -343,20 +342,10 @@ struct source_checker {
             explain_invisibles(d, open.back().at);
             return;
         }
-        static constexpr std::pair<std::string_view, std::string_view> kinds[] = {
-            {"Unknown line:", "unknown-line"},
-            {"Expected '{', found", "expected-brace"},
-            {"Invalid function name:", "invalid-function-name"},
-            {"Nesting too deep:", "nesting-too-deep"},
-        };
-        std::string_view head, name;
-        for (const auto& [kind_head, kind_name] : kinds)
-            if (message.starts_with(kind_head)) std::tie(head, name) = std::pair(kind_head, kind_name);
-        // The walk quoted the raw line; the translator quotes it escaped.
-        std::string_view text = text_of(at);
-        message = quoted_message(std::string(head).c_str(),
-                                 escaped(name == "invalid-function-name" ? function_name_of(text) : text));
-        message.pop_back();
+        std::string_view name = message.starts_with("Unknown line:")      ? "unknown-line"
+                                : message.starts_with("Expected '{'")      ? "expected-brace"
+                                : message.starts_with("Invalid function") ? "invalid-function-name"
+                                                                          : "nesting-too-deep";
         diagnostic& d = add(severity::error, name, text_range(at), message);
         if (name == "expected-brace") {
             d.notes.push_back({text_range(open.back().at),

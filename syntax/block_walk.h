@@ -60,6 +60,15 @@ inline bool is_skipped_line(std::string_view text) {
     return text.empty() || text.starts_with("//");
 }
 
+// Refuses the source with a message that quotes `text` as the translator
+// shows it, escaped, even when the stream reads its lines raw.
+[[noreturn]] inline void refuse(const source_stream& source, const char* head, std::string_view text) {
+    if (source.escape) fail(1, quoted_message(head, text));
+    std::string shown;
+    escape_text(text, shown);
+    fail(1, quoted_message(head, shown));
+}
+
 // The buffers of one nesting level, kept from block to block, so that once
 // they have grown walking a block allocates nothing.
 struct walk_level {
@@ -115,7 +124,7 @@ std::string_view walk_sub_block(source_walk& walk, Visitor& visitor, block_state
 template <class Visitor>
 std::string& start_control(source_walk& walk, Visitor& visitor, block_state& block) {
     if (block.level + 1 > max_nesting_level)
-        fail(1, quoted_message("Nesting too deep:", block.buffers.line));
+        refuse(walk.source, "Nesting too deep:", block.buffers.line);
     std::string& control = block.buffers.control;
     control = block.buffers.line;
     add_call(control, walk_sub_block(walk, visitor, block));
@@ -155,7 +164,7 @@ void walk_block(source_walk& walk, Visitor& visitor, std::string_view block_name
     walk_detail::block_state block{block_name, level, walk_level_of(walk, level)};
     std::string& line = block.buffers.line;
     read_source_line(walk.source, false, line);
-    if (line != "{") fail(1, quoted_message("Expected '{', found", line));
+    if (line != "{") refuse(walk.source, "Expected '{', found", line);
     read_source_line(walk.source, false, line);
     while (line != "}") {
         bool next_line_read = false;
@@ -182,9 +191,9 @@ void walk_source(source_walk& walk, Visitor& visitor) {
             visitor.top_line_skipped();
             continue;
         }
-        if (!line.starts_with(header_keyword)) fail(1, quoted_message("Unknown line:", line));
+        if (!line.starts_with(header_keyword)) refuse(walk.source, "Unknown line:", line);
         std::string name(function_name_of(line));
-        if (!is_valid_function_name(name)) fail(1, quoted_message("Invalid function name:", name));
+        if (!is_valid_function_name(name)) refuse(walk.source, "Invalid function name:", name);
         visitor.function_started(line, name);
         walk_block(walk, visitor, name, 0);
         visitor.function_ended(name);
