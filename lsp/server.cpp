@@ -223,8 +223,7 @@ std::optional<std::pair<std::string, json>> quick_fix(const document_view& view,
     }
     if (d.name == "brace-statement") {
         std::string_view core = text.substr(0, text.find_last_not_of(" \t") + 1);
-        std::size_t brace = core.find_first_not_of(" \t");
-        if (brace != std::string_view::npos && core.substr(brace).starts_with("}") && brace == 0) {
+        if (core.starts_with("}")) {
             std::string_view rest = core.substr(1);
             rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
             if (rest.starts_with("else")) {

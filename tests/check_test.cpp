@@ -21,20 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct captured {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 captured run_check(const std::vector<std::string>& args) {
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    int status = run_blockcfg_check(args, {out, err, false, false});
-    captured result{status, read_written(out), read_written(err)};
-    std::fclose(out);
-    std::fclose(err);
-    return result;
+    return capture([&](std::FILE* out, std::FILE* err) { return run_blockcfg_check(args, {out, err, false, false}); });
 }
 
 class check_case : public testing::TestWithParam<std::string> {};

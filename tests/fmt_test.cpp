@@ -26,23 +26,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct captured {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 captured run_fmt(const std::vector<std::string>& args, const std::string& input = "") {
     std::FILE* in = std::tmpfile();
     std::fwrite(input.data(), 1, input.size(), in);
     std::rewind(in);
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    int status = run_blockcfg_fmt(args, {in, out, err});
-    captured result{status, read_written(out), read_written(err)};
+    captured result = capture([&](std::FILE* out, std::FILE* err) { return run_blockcfg_fmt(args, {in, out, err}); });
     std::fclose(in);
-    std::fclose(out);
-    std::fclose(err);
     return result;
 }
 

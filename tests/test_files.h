@@ -38,3 +38,22 @@ inline std::string read_written(std::FILE* file) {
     text.resize(std::fread(text.data(), 1, text.size(), file));
     return text;
 }
+
+// What an in-process program returned and wrote on its output and error
+// streams, which it is given as temporary files.
+struct captured {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+template <class Program>
+captured capture(Program&& program) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    int status = program(out, err);
+    captured result{status, read_written(out), read_written(err)};
+    std::fclose(out);
+    std::fclose(err);
+    return result;
+}
