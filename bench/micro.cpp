@@ -16,13 +16,18 @@ std::string lines(const std::string& line, int count) {
     return data;
 }
 
-void read_lines(benchmark::State& state, const std::string& line) {
+void read_lines(benchmark::State& state, const std::string& one_line) {
     source_stream source;
-    source.data = lines(line, 10000);
+    source.data = lines(one_line, 10000);
+    std::string_view line;
     std::string text;
     for (auto _ : state) {
         source.position = 0;
-        while (read_source_line(source, true, text)) benchmark::DoNotOptimize(text.data());
+        while (read_source_line(source, true, line)) {
+            text.clear();
+            escape_text(line, text);
+            benchmark::DoNotOptimize(text.data());
+        }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.data.size()));
 }
@@ -31,10 +36,16 @@ BENCHMARK_CAPTURE(read_lines, typical, std::string("    set_text arg1 arg22 arg3
 BENCHMARK_CAPTURE(read_lines, dense_escapes, std::string("  say \"$v%\" \"$v%\" \"$v%\" \"$v%\"\n"));
 
 void write_sequences(benchmark::State& state) {
-    statement_list statements;
-    for (int i = 0; i < 10000; ++i) append_statement(statements, "set_text arg" + std::to_string(i));
+    std::string source;
+    for (int i = 0; i < 10000; ++i) source += "set_text arg" + std::to_string(i) + "\n";
+    statement_list statements{source.data(), {}, {}};
+    for (std::size_t at = 0, end; at < source.size(); at = end + 1) {
+        end = source.find('\n', at);
+        append_statement(statements, std::string_view(source).substr(at, end - at));
+    }
     output_file file = create_output_file("/dev/null", {});
-    for (auto _ : state) write_definition_sequence(file, "typical12_3_1", statements);
+    std::string line;
+    for (auto _ : state) write_definition_sequence(file, "typical12_3_1", statements, line);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 10000));
 }
 BENCHMARK(write_sequences);

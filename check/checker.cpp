@@ -52,14 +52,6 @@ std::string_view trim_blanks(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
 }
 
-// The checker reads lines raw; what it quotes it shows as the translator
-// would, escaped.
-std::string escaped(std::string_view raw) {
-    std::string text;
-    escape_text(raw, text);
-    return text;
-}
-
 bool is_blank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
 
 struct source_checker {
@@ -137,15 +129,17 @@ struct source_checker {
     }
 
     // Top level.
-    void function_started(std::string_view, std::string_view name) {
+    // Names come from the walk escaped, as the console sees them.
+    void function_started(std::string_view header, std::string_view name) {
         std::size_t at = here();
+        std::string_view raw_name = function_name_of(header);
         if (name.empty() || name.find_first_of(" \t") != std::string_view::npos) {
             location where = text_range(at);
             where.column += header_keyword.size();
-            where.end_column = where.column + std::max<std::size_t>(name.size(), 1);
+            where.end_column = where.column + std::max<std::size_t>(raw_name.size(), 1);
             diagnostic& d = add(severity::warning, "function-name", where,
                                 name.empty() ? "the function has an empty name, so its block's variable has none"
-                                             : "the function name '" + escaped(name) +
+                                             : "the function name '" + std::string(name) +
                                                    "' holds white space, which stays in its variable's and its "
                                                    "file's names");
             explain_invisibles(d, at);
@@ -154,8 +148,8 @@ struct source_checker {
         auto [first, is_new] = functions.emplace(key, at);
         if (!is_new) {
             diagnostic& d = warn("duplicate-function", at,
-                                 "a second function '" + escaped(key) + "' replaces the first in the console and rewrites its file");
-            d.notes.push_back({text_range(first->second), "the first '" + escaped(key) + "' is defined here"});
+                                 "a second function '" + key + "' replaces the first in the console and rewrites its file");
+            d.notes.push_back({text_range(first->second), "the first '" + key + "' is defined here"});
         }
         headers.emplace_back(std::move(key), at);
         function_name = name;
@@ -184,9 +178,9 @@ struct source_checker {
         level_hashes[depth] = fnv_continue(level_hashes[depth - 1], name.substr(open[depth - 1].name.size()));
         nested.push_back({level_hashes[depth], at, headers.size() - 1});
         levels[depth - 1].last = before_else::nothing;
-        const std::string& opener = walk.levels[depth - 1].line;
+        std::string_view opener = walk.levels[depth - 1].line;
         for (std::string_view keyword : {conditional_keyword, loop_keyword})
-            if (opener.starts_with(keyword) && is_blank(std::string_view(opener).substr(keyword.size())))
+            if (opener.starts_with(keyword) && is_blank(opener.substr(keyword.size())))
                 warn("empty-condition", at,
                      "'" + std::string(keyword.substr(0, keyword.size() - 1)) +
                          "' without a condition: the console decides what an empty one means");
@@ -246,7 +240,7 @@ struct source_checker {
         } else if (text.starts_with("\t")) {
             state.opened_nothing = check_tab_indent(at, trim_blanks(text));
         } else if (text.starts_with(header_keyword)) {
-            std::string block = escaped(open.back().name);
+            std::string block(open.back().name);
             diagnostic& d = warn("function-in-block", at, "a 'function' line inside block '" + block + "' is a statement");
             d.notes.push_back({text_range(open.back().at), "block '" + block + "', opened here, probably lacks its '}'"});
             state.opened_nothing = true;
@@ -335,7 +329,7 @@ struct source_checker {
         if (message.empty()) {
             std::size_t last = line_of(source.data.size());
             std::size_t end = raw(lines.starts[last - 1]).size() + 1;
-            std::string block = escaped(open.back().name);
+            std::string block(open.back().name);
             diagnostic& d = add(severity::error, "unterminated-block", {last, end, end + 1},
                                 "End of input inside block '" + block + "': its '}' is missing");
             d.notes.push_back({text_range(open.back().at), "block '" + block + "' opens here"});
@@ -371,9 +365,9 @@ struct source_checker {
             const std::string& owner = headers[clash->function].first;
             if (!name.starts_with(owner + "_")) continue;
             diagnostic& d = warn("name-clash", at,
-                                 "function '" + escaped(name) + "' has the name of a nested block of '" +
-                                     escaped(owner) + "': one replaces the other in the console");
-            d.notes.push_back({text_range(clash->at), "the nested block '" + escaped(name) + "' opens here"});
+                                 "function '" + name + "' has the name of a nested block of '" + owner +
+                                     "': one replaces the other in the console");
+            d.notes.push_back({text_range(clash->at), "the nested block '" + name + "' opens here"});
         }
     }
 
@@ -398,7 +392,6 @@ struct source_checker {
 
 check_result check_source(source_stream source) {
     check_result result;
-    source.escape = false;
     source_walk walk{source, {}};
     source_checker checker{source, walk, result.diagnostics};
     try {

@@ -116,7 +116,10 @@ void rewrite(const std::string& path, const std::string& text) {
     if (target.empty()) target = path;
     struct stat status {};
     if (::stat(target.c_str(), &status) != 0) throw file_error{"cannot write " + path};
-    std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".fmt-XXXXXX")).string();
+    std::string hidden = ".";  // built in steps: GCC 12 warns falsely on "." + a temporary
+    hidden += target.filename().string();
+    hidden += ".fmt-XXXXXX";
+    std::string temporary = (target.parent_path() / hidden).string();
     int fd = ::mkstemp(temporary.data());
     if (fd < 0) throw file_error{"cannot write " + path + ": " + std::strerror(errno)};
     bool ok = ::fchmod(fd, status.st_mode & 07777) == 0;

@@ -49,7 +49,7 @@ struct source_translator {
     void block_opened(std::string_view name, int level) { blocks.block_opened(name, level); }
     void block_closed(std::string_view name, int level) { blocks.block_closed(name, level); }
     void line_skipped(int level) { blocks.line_skipped(level); }
-    void statement_added(int level, std::string& text) { blocks.statement_added(level, text); }
+    void statement_added(int level, std::string_view text) { blocks.statement_added(level, text); }
     void control_added(int level, std::string_view text) { blocks.control_added(level, text); }
     void else_read(int level) { blocks.else_read(level); }
     void conditional_ended(int level, bool had_else) { blocks.conditional_ended(level, had_else); }
@@ -76,7 +76,7 @@ void translate_loaded(source_stream& source, const arguments& args, std::FILE* m
     output_file index = create_output_file(names.index_path, {&source.identity, 1});
 
     source_walk walk{source, {}};
-    source_translator translator{args, names, source.identity, index, {messages, nullptr, {}}, {}};
+    source_translator translator{args, names, source.identity, index, {messages, source.data.data(), nullptr, {}, nullptr, {}}, {}};
     walk_source(walk, translator);
     close_output(index);
 }

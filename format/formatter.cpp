@@ -52,7 +52,6 @@ format_result format_source(std::string bytes, int indent) {
     bytes.resize(input_end);
     source_stream source;
     source.data = std::move(bytes);
-    source.escape = false;
     line_index lines = index_lines(source.data);
     std::vector<int> depths(lines.starts.size() + 1, 0);
     source_walk walk{source, {}};

@@ -11,6 +11,7 @@ struct outline_recorder {
     const source_stream& source;
     outline& result;
     std::vector<std::size_t> open{};  // indices of the open blocks
+    std::string escaped{};
 
     std::size_t here() const { return current_line_start(source); }
     std::string line_text(std::size_t at) const {
@@ -38,8 +39,13 @@ struct outline_recorder {
         open.pop_back();
     }
     void line_skipped(int) {}
-    void statement_added(int, std::string_view text) { append_statement(result.blocks[open.back()].statements, text); }
-    void control_added(int, std::string_view text) { append_statement(result.blocks[open.back()].statements, text); }
+    // The outline outlives its source, so it keeps escaped copies.
+    void statement_added(int, std::string_view raw) {
+        escaped.clear();
+        escape_text(raw, escaped);
+        append_built_statement(result.blocks[open.back()].statements, escaped);
+    }
+    void control_added(int, std::string_view text) { append_built_statement(result.blocks[open.back()].statements, text); }
     void else_read(int) {}
     void conditional_ended(int, bool) {}
     void loop_ended(int) {}
@@ -61,9 +67,25 @@ outline outline_of(std::string_view text) {
     return result;
 }
 
+namespace {
+
+struct string_sink {
+    std::string& out;
+    void text(std::string_view escaped) { out += escaped; }
+    void line(std::string_view head, std::string_view raw, std::string_view tail) {
+        out += head;
+        escape_text(raw, out);
+        out += tail;
+    }
+};
+
+}  // namespace
+
 std::string definition_lines(const outline_block& block) {
     std::string text;
-    put_definition_sequence<false>([&text](std::string_view piece) { text += piece; }, block.name, block.statements);
+    std::string line;
+    string_sink sink{text};
+    put_definition_sequence<false>(sink, block.name, block.statements, line);
     while (text.ends_with('\n')) text.pop_back();
     return text;
 }

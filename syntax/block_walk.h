@@ -16,17 +16,19 @@
 //   void block_opened(std::string_view name, int level);  // before its "{"
 //   void block_closed(std::string_view name, int level);  // at its "}"
 //   void line_skipped(int level);                // an empty line or comment
-//   void statement_added(int level, std::string& text);  // the walk's own line,
-//                                                  // which the visitor may take over
-//   void control_added(int level, std::string_view statement);
+//   void statement_added(int level, std::string_view text);  // raw, in the source
+//   void control_added(int level, std::string_view statement);  // escaped
 //   void else_read(int level);                   // the current line is an "else"
 //   void conditional_ended(int level, bool had_else);
 //   void loop_ended(int level);
 //
-// A failure (a line the translator refuses, or the end of the input inside
-// a block) throws translation_failure, as the reader does.
+// Lines are read raw (read_source_line); the names and control statements
+// the walk builds are escaped, as the translator writes them. A failure (a
+// line the translator refuses, or the end of the input inside a block)
+// throws translation_failure, as the reader does.
 
 #include <deque>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -43,8 +45,8 @@ constexpr std::string_view loop_keyword = "sp_sc_flow_while ";
 // square of the depth.
 constexpr int max_nesting_level = 1000;
 
-// The function name of a header line's escaped text: everything after
-// "function " up to the first "(", untrimmed and possibly empty.
+// The function name of a header line's text: everything after "function "
+// up to the first "(", untrimmed and possibly empty.
 inline std::string_view function_name_of(std::string_view header_text) {
     std::string_view rest = header_text.substr(header_keyword.size());
     return rest.substr(0, rest.find('('));
@@ -61,11 +63,10 @@ inline bool is_skipped_line(std::string_view text) {
 }
 
 // Refuses the source with a message that quotes `text` as the translator
-// shows it, escaped, even when the stream reads its lines raw.
-[[noreturn]] inline void refuse(const source_stream& source, const char* head, std::string_view text) {
-    if (source.escape) fail(1, quoted_message(head, text));
+// shows it, escaped.
+[[noreturn]] inline void refuse(const char* head, std::string_view raw) {
     std::string shown;
-    escape_text(text, shown);
+    escape_text(raw, shown);
     fail(1, quoted_message(head, shown));
 }
 
@@ -73,7 +74,7 @@ inline bool is_skipped_line(std::string_view text) {
 // they have grown walking a block allocates nothing.
 struct walk_level {
     std::string name;     // the name of the level's nested block being walked
-    std::string line;     // the current line
+    std::string_view line;  // the current line
     std::string control;  // a control statement being built
 };
 
@@ -101,6 +102,23 @@ void walk_block(source_walk& walk, Visitor& visitor, std::string_view block_name
 
 namespace walk_detail {
 
+enum class line_kind { statement, close, conditional, loop, skipped };
+
+// What a line inside a block is. Most lines are statements that begin with
+// none of the characters the others begin with: they cost one test.
+inline line_kind kind_of(std::string_view line) {
+    if (line.empty()) return line_kind::skipped;
+    switch (line.front()) {
+    case '}': return line.size() == 1 ? line_kind::close : line_kind::statement;
+    case '/': return line.starts_with("//") ? line_kind::skipped : line_kind::statement;
+    case 's':
+        if (line.starts_with(conditional_keyword)) return line_kind::conditional;
+        if (line.starts_with(loop_keyword)) return line_kind::loop;
+        return line_kind::statement;
+    default: return line_kind::statement;
+    }
+}
+
 // The state of one call of walk_block: every nesting level has its own.
 struct block_state {
     std::string_view name;
@@ -114,7 +132,10 @@ struct block_state {
 template <class Visitor>
 std::string_view walk_sub_block(source_walk& walk, Visitor& visitor, block_state& block) {
     std::string& name = walk_level_of(walk, block.level + 1).name;
-    name.assign(block.name).append("_").append(std::to_string(++block.sub_blocks));
+    char digits[16];
+    char* first = std::end(digits);
+    for (int number = ++block.sub_blocks; number > 0; number /= 10) *--first = static_cast<char>('0' + number % 10);
+    name.assign(block.name).append(1, '_').append(first, std::end(digits));
     walk_block(walk, visitor, name, block.level + 1);
     return name;
 }
@@ -124,9 +145,10 @@ std::string_view walk_sub_block(source_walk& walk, Visitor& visitor, block_state
 template <class Visitor>
 std::string& start_control(source_walk& walk, Visitor& visitor, block_state& block) {
     if (block.level + 1 > max_nesting_level)
-        refuse(walk.source, "Nesting too deep:", block.buffers.line);
+        refuse("Nesting too deep:", block.buffers.line);
     std::string& control = block.buffers.control;
-    control = block.buffers.line;
+    control.clear();
+    escape_text(block.buffers.line, control);
     add_call(control, walk_sub_block(walk, visitor, block));
     return control;
 }
@@ -136,7 +158,7 @@ std::string& start_control(source_walk& walk, Visitor& visitor, block_state& blo
 template <class Visitor>
 bool walk_conditional(source_walk& walk, Visitor& visitor, block_state& block) {
     std::string& control = start_control(walk, visitor, block);
-    std::string& line = block.buffers.line;
+    std::string_view& line = block.buffers.line;
     read_source_line(walk.source, false, line);
     bool is_else = line.starts_with("else");
     if (is_else) {
@@ -162,38 +184,40 @@ template <class Visitor>
 void walk_block(source_walk& walk, Visitor& visitor, std::string_view block_name, int level) {
     visitor.block_opened(block_name, level);
     walk_detail::block_state block{block_name, level, walk_level_of(walk, level)};
-    std::string& line = block.buffers.line;
+    std::string_view& line = block.buffers.line;
     read_source_line(walk.source, false, line);
-    if (line != "{") refuse(walk.source, "Expected '{', found", line);
+    if (line != "{") refuse("Expected '{', found", line);
     read_source_line(walk.source, false, line);
-    while (line != "}") {
+    for (;;) {
         bool next_line_read = false;
-        if (line.starts_with(conditional_keyword))
+        switch (walk_detail::kind_of(line)) {
+        case walk_detail::line_kind::close: visitor.block_closed(block_name, level); return;
+        case walk_detail::line_kind::conditional:
             next_line_read = walk_detail::walk_conditional(walk, visitor, block);
-        else if (line.starts_with(loop_keyword))
-            walk_detail::walk_loop(walk, visitor, block);
-        else if (is_skipped_line(line))
-            visitor.line_skipped(level);
-        else
-            visitor.statement_added(level, line);
+            break;
+        case walk_detail::line_kind::loop: walk_detail::walk_loop(walk, visitor, block); break;
+        case walk_detail::line_kind::skipped: visitor.line_skipped(level); break;
+        case walk_detail::line_kind::statement: visitor.statement_added(level, line); break;
+        }
         if (!next_line_read) read_source_line(walk.source, false, line);
     }
-    visitor.block_closed(block_name, level);
 }
 
 // Walks a whole source: headers, comments and empty lines at the top level,
 // and each function's block.
 template <class Visitor>
 void walk_source(source_walk& walk, Visitor& visitor) {
-    std::string line;
+    std::string_view line;
+    std::string name;
     while (read_source_line(walk.source, true, line)) {
         if (is_skipped_line(line)) {
             visitor.top_line_skipped();
             continue;
         }
-        if (!line.starts_with(header_keyword)) refuse(walk.source, "Unknown line:", line);
-        std::string name(function_name_of(line));
-        if (!is_valid_function_name(name)) refuse(walk.source, "Invalid function name:", name);
+        if (!line.starts_with(header_keyword)) refuse("Unknown line:", line);
+        name.clear();
+        escape_text(function_name_of(line), name);
+        if (!is_valid_function_name(name)) refuse("Invalid function name:", function_name_of(line));
         visitor.function_started(line, name);
         walk_block(walk, visitor, name, 0);
         visitor.function_ended(name);

@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "syntax/byte_scan.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -102,20 +100,14 @@ constexpr std::array<byte_kind, 256> byte_kinds = [] {
 }();
 
 
-// The first byte at or after `p` that is not plain. Lines are mostly plain,
-// so sixteen bytes are tested at a time where the processor allows it.
+// The first byte at or after `p` that is not plain.
 const char* skip_plain(const char* p, const char* end) {
 #if defined(__SSE2__)
-    const __m128i zeros = _mm_setzero_si128();
-    const __m128i quotes = _mm_set1_epi8('"');
-    const __m128i dollars = _mm_set1_epi8('$');
-    const __m128i percents = _mm_set1_epi8('%');
-    for (; end - p >= 16; p += 16) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i special =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, zeros), _mm_cmpeq_epi8(bytes, quotes)),
-                         _mm_or_si128(_mm_cmpeq_epi8(bytes, dollars), _mm_cmpeq_epi8(bytes, percents)));
-        if (int mask = _mm_movemask_epi8(special)) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    byte_scan::chunk next;
+    while (p < end && byte_scan::load_up_to(p, end, next)) {
+        if (unsigned special = byte_scan::special_mask(next.bytes) & next.valid)
+            return p + __builtin_ctz(special);
+        p += next.count;
     }
 #endif
     while (p != end && byte_kinds[static_cast<unsigned char>(*p)] == plain) ++p;
@@ -147,88 +139,55 @@ inline bool expand(unsigned char c, char*& o) {
     return true;
 }
 
-// Appends [p, end) escaped, up to a zero byte. The plain start is copied at
-// once; from the first special byte on, the text is written in place into
-// room for the worst case (three bytes each, and one to spare), sixteen
-// plain bytes at a time where the processor allows and byte by byte through
-// the special ones.
-void append_escaped(const char* p, const char* end, std::string& out) {
+}  // namespace
+
+// Sixteen bytes are stored at a time, up to the next special byte, which
+// the table expands; where several special bytes share sixteen, they and
+// the plain bytes between them go through the table one by one. The room
+// for the worst case lets every store overrun what it keeps.
+char* escape_into(const char*& p, const char* end, char* o) {
+#if defined(__SSE2__)
+    byte_scan::chunk next;
+    while (p < end && byte_scan::load_up_to(p, end, next)) {
+        unsigned special = byte_scan::special_mask(next.bytes) & next.valid;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), next.bytes);
+        if (!special) {
+            p += next.count;
+            o += next.count;
+            continue;
+        }
+        unsigned plain_run = static_cast<unsigned>(__builtin_ctz(special));
+        const char* chunk_end = (special >> plain_run) == 1 ? p + plain_run + 1 : p + next.count;
+        p += plain_run;
+        o += plain_run;
+        for (; p != chunk_end; ++p)
+            if (!expand(static_cast<unsigned char>(*p), o)) return o;
+    }
+#endif
+    for (; p != end; ++p)
+        if (!expand(static_cast<unsigned char>(*p), o)) return o;
+    return o;
+}
+
+// The plain start is appended at once; only from a special byte on does
+// the text need room for the worst case.
+void escape_text(std::string_view raw, std::string& out) {
+    const char* p = raw.data();
+    const char* end = p + raw.size();
     const char* special = skip_plain(p, end);
     out.append(p, special);
     if (special == end) return;
     std::size_t size = out.size();
-    // The spare byte also lets a statement list that takes the whole buffer
-    // over add its separator without growing it.
-    out.resize(size + 3 * static_cast<std::size_t>(end - special) + 1);
-    char* o = out.data() + size;
-    p = special;
-#if defined(__SSE2__)
-    while (end - p >= 16) {
-        const char* next_special = skip_plain(p, p + 16);
-        if (next_special != p) {
-            std::memcpy(o, p, 16);  // the plain run; what follows it is overwritten
-            o += next_special - p;
-            p = next_special;
-            continue;
-        }
-        for (const char* block_end = p + 16; p != block_end; ++p)
-            if (!expand(static_cast<unsigned char>(*p), o)) goto done;
-    }
-#endif
-    for (; p != end; ++p)
-        if (!expand(static_cast<unsigned char>(*p), o)) break;
-done:
-    out.resize(static_cast<std::size_t>(o - out.data()));
+    out.resize(size + escaped_room(static_cast<std::size_t>(end - special)));
+    out.resize(static_cast<std::size_t>(escape_into(special, end, out.data() + size) - out.data()));
 }
 
-// Past the leading spaces, which scripts use for indentation.
-const char* skip_spaces(const char* p, const char* end) {
-#if defined(__SSE2__)
-    const __m128i spaces = _mm_set1_epi8(' ');
-    for (; end - p >= 16; p += 16) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, spaces))) & 0xFFFF;
-        if (others) return p + __builtin_ctz(others);
-    }
-#endif
-    while (p != end && *p == ' ') ++p;
-    return p;
-}
+void end_of_input_inside_block() { fail(1, ""); }
 
-}  // namespace
-
-void escape_text(std::string_view raw, std::string& out) {
-    append_escaped(raw.data(), raw.data() + raw.size(), out);
-}
-
-bool read_source_line(source_stream& source, bool eof_allowed, std::string& text) {
-    const char* p = source.data.data() + source.position;
-    const char* end = source.data.data() + source.data.size();
-    if (p == end) {
-        if (eof_allowed) return false;
-        fail(1, "");
-    }
-    const char* line_feed = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    const char* line_end = line_feed ? line_feed : end;
-    source.position = static_cast<std::size_t>(line_feed ? line_feed + 1 - source.data.data()
-                                                         : end - source.data.data());
-    // CR LF reads as LF; a CR anywhere else is an ordinary character.
-    if (line_feed && line_end != p && line_end[-1] == '\r') --line_end;
-    p = skip_spaces(p, line_end);
-    text.clear();
-    // A zero byte ends the line's text; the rest of the line is dropped.
-    if (source.escape) {
-        append_escaped(p, line_end, text);
-    } else {
-        const char* data = source.data.data();
-        std::size_t from = static_cast<std::size_t>(p - data);
-        if (source.zero_from == std::string::npos || source.next_zero < from) {
-            const void* zero = std::memchr(p, '\0', source.data.size() - from);
-            source.next_zero = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - data)
-                                    : std::string::npos;
-            source.zero_from = from;
-        }
-        text.assign(p, std::min(line_end, data + std::min(source.next_zero, source.data.size())));
-    }
-    return true;
+std::size_t find_next_zero(source_stream& source, std::size_t from) {
+    const void* zero = std::memchr(source.data.data() + from, '\0', source.data.size() - from);
+    source.next_zero = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - source.data.data())
+                            : std::string::npos;
+    source.zero_from = from;
+    return source.next_zero;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "syntax/byte_scan.h"
 #include "syntax/descriptor.h"
 
 // The source as the translator reads it: its bytes up to the first 0x1A,
@@ -13,13 +14,8 @@
 struct source_stream {
     std::string data;
     std::size_t position = 0;
-    // Off for a reader that only looks at a line's structure (the checker):
-    // lines come raw, cut at a zero byte, which changes no test of the walk,
-    // since no keyword, brace or comment mark holds a byte that escaping
-    // replaces.
-    bool escape = true;
-    // Where the next zero byte stands at or after `zero_from`, so that raw
-    // lines are cut without a scan of every line (npos: none).
+    // Where the next zero byte stands at or after `zero_from`, so that lines
+    // are cut at one without a scan of every line (npos: none).
     std::size_t next_zero = 0;
     std::size_t zero_from = std::string::npos;  // npos: not looked for yet
     file_identity identity{};  // so that no output file can overwrite the source
@@ -37,7 +33,52 @@ source_stream load_source(const std::string& path);
 // the form the host decodes again. A zero byte ends the text.
 void escape_text(std::string_view raw, std::string& out);
 
-// Reads the next line into `text` as escaped text (unless the stream says
-// otherwise), without its line end and leading spaces. At the end of the input: false when `eof_allowed`,
-// otherwise a silent failure with status 1 (the source ends inside a block).
-bool read_source_line(source_stream& source, bool eof_allowed, std::string& text);
+// Escapes from `p` towards `end` into `out`, which has escaped_room bytes
+// of room for them, and returns the end of what it wrote.
+// It stops early at a zero byte, leaving `p` there; otherwise `p` ends at
+// `end`.
+char* escape_into(const char*& p, const char* end, char* out);
+
+// The room that escaping `size` bytes may need at worst: three bytes each,
+// and sixteen to spare, which escaping overruns what it keeps into.
+constexpr std::size_t escaped_room(std::size_t size) { return 3 * size + 16; }
+
+// Points `text` at the next line's text: without its line end and leading
+// spaces, and cut at a zero byte. The text is raw, as it stands in the
+// source, and stays valid while the source's data is unchanged; it is
+// escaped (escape_text) where it is written out or quoted. Escaping changes
+// no test that reading makes, since no keyword, brace or comment mark holds
+// a byte that it replaces. At the end of the input: false when
+// `eof_allowed`, otherwise a silent failure with status 1 (the source ends
+// inside a block).
+//
+// It runs for every line of every program, so it is inline, and what it
+// rarely does stands apart.
+inline bool read_source_line(source_stream& source, bool eof_allowed, std::string_view& text);
+
+[[noreturn]] void end_of_input_inside_block();
+
+// Finds the next zero byte from `from` on and keeps where it stands.
+std::size_t find_next_zero(source_stream& source, std::size_t from);
+
+inline bool read_source_line(source_stream& source, bool eof_allowed, std::string_view& text) {
+    const char* data = source.data.data();
+    const char* p = data + source.position;
+    const char* end = data + source.data.size();
+    if (p == end) {
+        if (eof_allowed) return false;
+        end_of_input_inside_block();
+    }
+    const char* line_feed = byte_scan::find_byte(p, end, '\n');
+    const char* line_end = line_feed ? line_feed : end;
+    source.position = static_cast<std::size_t>((line_feed ? line_feed + 1 : end) - data);
+    // CR LF reads as LF; a CR anywhere else is an ordinary character.
+    if (line_feed && line_end != p && line_end[-1] == '\r') --line_end;
+    p = byte_scan::skip_byte(p, line_end, ' ');  // the leading spaces, which indent
+    // A zero byte ends the line's text; the rest of the line is dropped.
+    std::size_t from = static_cast<std::size_t>(p - data);
+    std::size_t zero = source.next_zero;
+    if (from < source.zero_from || zero < from) zero = find_next_zero(source, from);  // a reader may start over
+    text = {p, std::min(line_end, data + std::min(zero, source.data.size()))};
+    return true;
+}

@@ -5,16 +5,25 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "syntax/byte_scan.h"
 #include "syntax/failure.h"
 
 namespace {
 
+// Each line as the translator writes it: read, then escaped.
 std::vector<std::string> all_lines(std::string data) {
     source_stream source;
     source.data = std::move(data);
     std::vector<std::string> lines;
-    std::string line = "left over from before";
-    while (read_source_line(source, true, line)) lines.push_back(line);
+    std::string_view line;
+    while (read_source_line(source, true, line)) {
+        std::string escaped;
+        escape_text(line, escaped);
+        lines.push_back(escaped);
+    }
     return lines;
 }
 
@@ -70,7 +79,7 @@ TEST(line_reader, long_lines_come_whole) {
 TEST(line_reader, end_of_input_inside_a_block_is_a_silent_failure) {
     source_stream source;
     source.data = "last";
-    std::string line;
+    std::string_view line;
     EXPECT_TRUE(read_source_line(source, false, line));
     EXPECT_EQ(line, "last");
     try {
@@ -97,6 +106,34 @@ TEST(line_reader, escape_text_appends) {
         escape_text(raw, out);
         EXPECT_EQ(out, std::string(">") + escaped) << raw;
     }
+}
+
+// The scans load sixteen bytes at a time, also past a text's end; the text
+// here ends where an unreadable page begins, so a load that crossed into it
+// would crash the test. Every length and position of a special byte is
+// compared with the byte-by-byte result.
+TEST(line_reader, scans_stop_at_the_text_and_never_cross_into_the_next_page) {
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    void* mapped = ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    char* guard = static_cast<char*>(mapped) + page;
+    ASSERT_EQ(::mprotect(guard, page, PROT_NONE), 0);
+    for (std::size_t size = 0; size <= 40; ++size) {
+        for (std::size_t mark = 0; mark <= size; ++mark) {
+            char* text = guard - size;
+            std::memset(text, ' ', size);
+            if (mark < size) text[mark] = '$';
+            const char* end = text + size;
+            std::string expected = std::string(text, mark) + (mark < size ? "%24" : "") +
+                                   std::string(static_cast<const char*>(text) + std::min(mark + 1, size), end);
+            std::string escaped;
+            escape_text({text, size}, escaped);
+            EXPECT_EQ(escaped, expected) << size << " " << mark;
+            EXPECT_EQ(byte_scan::skip_byte(text, end, ' '), text + mark) << size << " " << mark;
+            EXPECT_EQ(byte_scan::find_byte(text, end, '$'), mark < size ? text + mark : nullptr);
+        }
+    }
+    ::munmap(mapped, 2 * page);
 }
 
 TEST(line_reader, load_source_stops_at_end_of_input_byte) {

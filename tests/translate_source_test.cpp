@@ -88,6 +88,33 @@ TEST_F(translate_source_test, nesting_to_the_deepest_level_translates) {
     }
 }
 
+// Lines far longer than the output buffer are escaped into it piece by
+// piece; every special byte must come out whole, wherever a piece ends.
+TEST_F(translate_source_test, long_lines_are_escaped_whole) {
+    std::string line;
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 300000; ++i) {
+        state = state * 1103515245u + 12345u;
+        line += "ab\"$%x"[(state >> 16) % 6];
+    }
+    auto escaped = [](std::string_view raw) {
+        std::string text;
+        for (char c : raw) text += c == '"' ? "%22" : c == '$' ? "%24" : c == '%' ? "%25" : std::string(1, c);
+        return text;
+    };
+    std::string cut = line.substr(0, 100000) + '\0' + line.substr(100000);  // a zero byte ends a line's text
+    ASSERT_EQ(run("function f\n{\n  " + line + "\n  " + cut + "\r\n  sp_sc_flow_while " + line + "\n  {\n  }\n}\n")
+                  .status,
+              0);
+    EXPECT_EQ(output("demo_f.cfg"), "zero f_1\r\nsp_sc_cvar_unescape f_1 f_1\r\n\r\n"
+                                    "zero f\r\n"
+                                    "sp_sc_cvar_append f \"" + escaped(line) + "%0A\"\r\n" +
+                                    "sp_sc_cvar_append f \"" + escaped(line.substr(0, 100000)) + "%0A\"\r\n" +
+                                    "sp_sc_cvar_append f \"sp_sc_flow_while " + escaped(line) +
+                                    " %22sp_sc_exec_cvar f_1%22\"\r\n"
+                                    "sp_sc_cvar_unescape f f\r\n\r\n");
+}
+
 TEST_F(translate_source_test, nesting_one_level_deeper_is_refused) {
     for (const std::string keyword : {"sp_sc_flow_while", "sp_sc_flow_if"}) {
         in_process_run result = run(nested_source(keyword, max_nesting_level + 1));
@@ -132,11 +159,14 @@ TEST_F(translate_source_test, a_wrong_argument_count_touches_nothing) {
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
-// The address space is capped in a child process, so that a long line's
-// escaping cannot be allocated; the function translated before it must be
-// on disk all the same.
+// The address space is capped in a child process, so that a block's
+// statement list cannot be allocated; the function translated before it
+// must be on disk all the same.
 TEST_F(translate_source_test, memory_exhaustion_is_a_clean_failure) {
-    std::string source = "function a\n{\n  x\n}\nfunction b\n{\n  " + std::string(48 << 20, '"') + "\n}\n";
+    // Eight million statements take 128 MB of bookkeeping, past the cap.
+    std::string source = "function a\n{\n  x\n}\nfunction b\n{\n";
+    for (int i = 0; i < (8 << 20); ++i) source += "x\n";
+    source += "}\n";
     std::ofstream(work / "demo.src", std::ios::binary) << source;
     source.clear();
     source.shrink_to_fit();

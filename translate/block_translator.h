@@ -7,50 +7,84 @@
 
 #include "translate/output_file.h"
 
-// A block's statements in source order. Each statement, a node of the list,
-// is its escaped text followed by a line feed, which no escaped text holds:
-// all of a block's statements share one buffer, so that appending neither
-// walks the list nor allocates per statement, and a block of a million
-// statements costs linear time and no more memory than its texts.
-struct statement_list {
-    std::string texts;
+// One statement of a block. A statement line stays where it stands in the
+// source, raw, and is escaped only as its definition is written, so that
+// its bytes are copied once, into the output; a control statement, which the
+// walk builds, is held escaped in the list's own text.
+struct statement_node {
+    std::size_t at;    // the text's offset: in the source, or in the list's own text
+    std::size_t size;  // its length, with built_text set for a text of the list's own
+
+    static constexpr std::size_t built_text = ~(~std::size_t{0} >> 1);
 };
 
-inline void append_statement(statement_list& list, std::string_view text) {
-    list.texts += text;
-    list.texts += '\n';
+// A block's statements in source order, in one vector reused from block to
+// block, so that a block of a million statements costs linear time and
+// little more memory than its source lines.
+struct statement_list {
+    const char* source = nullptr;  // the source's data, where raw lines stand
+    std::vector<statement_node> nodes;
+    std::string built;  // the escaped texts of built statements, one after another
+};
+
+inline void clear_statements(statement_list& list) {
+    list.nodes.clear();
+    list.built.clear();
+}
+
+// A raw line of the source that `list.source` holds.
+inline void append_statement(statement_list& list, std::string_view raw_line) {
+    list.nodes.push_back({static_cast<std::size_t>(raw_line.data() - list.source), raw_line.size()});
+}
+
+// A text already escaped, which the list keeps a copy of.
+inline void append_built_statement(statement_list& list, std::string_view escaped) {
+    list.nodes.push_back({list.built.size(), escaped.size() | statement_node::built_text});
+    list.built += escaped;
 }
 
 // The console commands that leave the block's statements, one per line, in
-// the host variable `block_name`, handed to `put` piece by piece; lines end
-// in CR LF, as the function file has them, or in LF, to be shown.
-template <bool crlf, class Put>
-void put_definition_sequence(Put&& put, std::string_view block_name, const statement_list& statements) {
+// the host variable `block_name`, handed to `out`, which has two members:
+//   void text(std::string_view escaped);
+//   void line(std::string_view head, std::string_view raw, std::string_view tail);
+// the second writes `raw` escaped between `head` and `tail`; sixteen bytes
+// that it may read follow `head` in memory. Lines end in CR LF, as the
+// function file has them, or in LF, to be shown. `line` is room to build
+// lines in, kept by the caller from block to block.
+template <bool crlf, class Sink>
+void put_definition_sequence(Sink& out, std::string_view block_name, const statement_list& statements,
+                             std::string& line) {
     constexpr std::string_view line_end = crlf ? "\r\n" : "\n";
     constexpr std::string_view last_end = crlf ? "\"\r\n" : "\"\n";
     constexpr std::string_view other_end = crlf ? "%0A\"\r\n" : "%0A\"\n";
-    std::string line = "zero ";
-    line.append(block_name).append(line_end);
-    put(std::string_view(line));
+    line.assign("zero ").append(block_name).append(line_end);
+    out.text(line);
     line.assign("sp_sc_cvar_append ").append(block_name).append(" \"");
-    std::string_view texts = statements.texts;
-    while (!texts.empty()) {
-        std::size_t end = texts.find('\n');
-        put(std::string_view(line));
-        put(texts.substr(0, end));
-        texts.remove_prefix(end + 1);
-        put(texts.empty() ? last_end : other_end);
+    std::size_t head_size = line.size();
+    line.append(16, ' ');
+    std::string_view head(line.data(), head_size);
+    const statement_node* last = statements.nodes.data() + statements.nodes.size();
+    for (const statement_node* node = statements.nodes.data(); node != last; ++node) {
+        std::string_view tail = node + 1 == last ? last_end : other_end;
+        if (node->size & statement_node::built_text) {
+            out.text(head);
+            out.text(std::string_view(statements.built).substr(node->at, node->size & ~statement_node::built_text));
+            out.text(tail);
+        } else {
+            out.line(head, std::string_view(statements.source + node->at, node->size), tail);
+        }
     }
     line.assign("sp_sc_cvar_unescape ").append(block_name).append(" ");
     line.append(block_name).append(line_end).append(line_end);
-    put(std::string_view(line));
+    out.text(line);
 }
 
 // The definition sequence as the function file holds it, in CR LF lines.
 void write_definition_sequence(output_file& file, std::string_view block_name,
-                               const statement_list& statements);
+                               const statement_list& statements, std::string& line);
 
-void print_progress(std::FILE* messages, std::string_view block_name);
+// "Creating 'NAME'", built in `line` and handed over whole.
+void print_progress(std::FILE* messages, std::string_view block_name, std::string& line);
 
 // The translator's side of the block walk: it prints a progress line as a
 // block opens, collects its statements, and writes its definition sequence
@@ -58,31 +92,23 @@ void print_progress(std::FILE* messages, std::string_view block_name);
 // come before those of the block that holds it.
 struct block_translator {
     std::FILE* messages;
+    const char* source;  // the source's data, which the walk's lines point into
     output_file* function_file = nullptr;
     std::vector<statement_list> levels;  // each level's statements, kept from block to block
     statement_list* open = nullptr;      // the innermost open block's
+    std::string line;                    // room to build output lines in
 
     void block_opened(std::string_view name, int level) {
-        print_progress(messages, name);
+        print_progress(messages, name, line);
         if (levels.size() <= static_cast<std::size_t>(level)) levels.resize(static_cast<std::size_t>(level) + 1);
         open = &levels[static_cast<std::size_t>(level)];
-        open->texts.clear();
+        clear_statements(*open);
+        open->source = source;
     }
-    // A block's first statement, when it is a long line, takes over the
-    // line's buffer instead of a copy of it: a line of many megabytes is then
-    // held once. The walk reads its next line into whatever buffer it gets.
-    void statement_added(int, std::string& text) {
-        if (open->texts.empty() && text.size() >= long_statement) {
-            open->texts.swap(text);
-            open->texts += '\n';
-        } else {
-            append_statement(*open, text);
-        }
-    }
-    static constexpr std::size_t long_statement = std::size_t{1} << 20;
-    void control_added(int, std::string_view statement) { append_statement(*open, statement); }
+    void statement_added(int, std::string_view text) { append_statement(*open, text); }
+    void control_added(int, std::string_view statement) { append_built_statement(*open, statement); }
     void block_closed(std::string_view name, int level) {
-        write_definition_sequence(*function_file, name, *open);
+        write_definition_sequence(*function_file, name, *open, line);
         open = level > 0 ? &levels[static_cast<std::size_t>(level) - 1] : nullptr;
     }
     void line_skipped(int) {}

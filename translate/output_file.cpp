@@ -1,5 +1,6 @@
 #include "translate/output_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <new>
@@ -48,10 +49,35 @@ void register_closed(int fd) {
     }
 }
 
+// Closing any descriptor of a file drops every lock this process holds on
+// it. A refused file may be the index under another name, whose lock must
+// hold while the index is written, so its descriptor is closed only once no
+// output is open any more.
+int deferred_fds[4] = {-1, -1, -1, -1};
+
+void close_deferred_when_idle() {
+    for (const open_slot& slot : open_slots)
+        if (slot.fd.load() >= 0) return;
+    for (int& fd : deferred_fds)
+        if (fd >= 0) ::close(std::exchange(fd, -1));
+}
+
+void close_refused(int fd) {
+    for (int& slot : deferred_fds) {
+        if (slot >= 0) continue;
+        slot = fd;
+        close_deferred_when_idle();
+        return;
+    }
+    ::close(fd);
+}
+
 bool close_descriptor(int fd) {
     register_closed(fd);
     // On Linux the descriptor is gone even when close reports EINTR.
-    return ::close(fd) == 0 || errno == EINTR;
+    bool closed = ::close(fd) == 0 || errno == EINTR;
+    close_deferred_when_idle();
+    return closed;
 }
 
 bool write_fully(output_file& file, std::string_view text) {
@@ -148,14 +174,14 @@ output_file create_output_file(std::string path, std::span<const file_identity> 
     // existing file is lost.
     int fd = open_descriptor(path.c_str(), O_WRONLY | O_CREAT, 0666);
     if (fd < 0) write_error(path);
+    // Locked before it is looked at, so that the size seen is the one the
+    // lock keeps.
     struct stat status {};
-    bool usable = ::fstat(fd, &status) == 0;
+    bool usable = lock_whole_file(fd) && ::fstat(fd, &status) == 0;
     for (const file_identity& other : refused)
         usable = usable && !(status.st_dev == other.device && status.st_ino == other.inode);
-    // Locked only once it is known not to be a file this run holds.
-    usable = usable && lock_whole_file(fd) && ::fstat(fd, &status) == 0;
     if (!usable) {
-        ::close(fd);
+        close_refused(fd);
         write_error(path);
     }
     file.fd = fd;
@@ -176,6 +202,23 @@ void write_output_through(output_file& file, std::string_view text) {
     } else {
         std::memcpy(file.buffer.get(), text.data(), text.size());
         file.used = text.size();
+    }
+}
+
+// A long text is escaped piece by piece, each piece as long as the buffer's
+// room holds at worst.
+void write_output_escaped_through(output_file& file, std::string_view raw) {
+    constexpr std::size_t least_piece = 4096;
+    if (file.fd < 0) write_error(file.path);
+    const char* p = raw.data();
+    const char* end = p + raw.size();
+    while (p != end) {
+        if (output_buffer_size - file.used < escaped_room(least_piece)) flush_buffer(file);
+        std::size_t fits = (output_buffer_size - file.used - escaped_room(0)) / 3;
+        const char* piece_end = p + std::min(fits, static_cast<std::size_t>(end - p));
+        char* start = file.buffer.get() + file.used;
+        file.used += static_cast<std::size_t>(escape_into(p, piece_end, start) - start);
+        if (p != piece_end) return;  // a zero byte ends the text
     }
 }
 

@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include "syntax/descriptor.h"
+#include "syntax/line_reader.h"
 
 // Output is collected up to this size before it is written.
 constexpr std::size_t output_buffer_size = std::size_t{64} << 10;
@@ -59,6 +60,41 @@ inline void write_output(output_file& file, std::string_view text) {
     } else {
         write_output_through(file, text);
     }
+}
+
+void write_output_escaped_through(output_file& file, std::string_view raw);
+
+// Writes `raw` escaped (escape_text) straight into the buffer, so that a
+// source line is copied once on its way out.
+inline void write_output_escaped(output_file& file, std::string_view raw) {
+    if (escaped_room(raw.size()) <= output_buffer_size - file.used) {
+        const char* p = raw.data();
+        char* start = file.buffer.get() + file.used;
+        file.used += static_cast<std::size_t>(escape_into(p, p + raw.size(), start) - start);
+    } else {
+        write_output_escaped_through(file, raw);
+    }
+}
+
+// One line of a definition: `head`, `raw` escaped, then `tail`, stored in
+// one step when the buffer has room. Sixteen bytes after `head` may be read:
+// it is copied sixteen bytes at a time, each copy overrunning into room the
+// next piece overwrites.
+inline void write_output_line(output_file& file, std::string_view head, std::string_view raw,
+                              std::string_view tail) {
+    if (head.size() + escaped_room(raw.size()) + tail.size() > output_buffer_size - file.used) {
+        write_output(file, head);
+        write_output_escaped(file, raw);
+        write_output(file, tail);
+        return;
+    }
+    char* o = file.buffer.get() + file.used;
+    for (std::size_t at = 0; at < head.size(); at += 16) std::memcpy(o + at, head.data() + at, 16);
+    o += head.size();
+    const char* p = raw.data();
+    o = escape_into(p, p + raw.size(), o);
+    std::memcpy(o, tail.data(), tail.size());
+    file.used = static_cast<std::size_t>(o + tail.size() - file.buffer.get());
 }
 
 void close_output(output_file& file);

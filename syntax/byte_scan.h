@@ -1,0 +1,107 @@
+#pragma once
+
+// Finding bytes sixteen at a time. Lines are short, so most of a line is its
+// last sixteen bytes or fewer: those are tested with one load of sixteen
+// that may reach past the line's end, but never into the next page, so it
+// cannot fault; the bits of bytes past the end are dropped. Under
+// AddressSanitizer such a load would be reported, so there a short tail is
+// read byte by byte.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace byte_scan {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool loads_may_overreach = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool loads_may_overreach = false;
+#else
+constexpr bool loads_may_overreach = true;
+#endif
+#else
+constexpr bool loads_may_overreach = true;
+#endif
+
+#if defined(__SSE2__)
+
+// Whether sixteen bytes from `p` lie in the page that holds `p`: pages are at
+// least 4 KB and aligned to their size.
+inline bool stays_in_page(const char* p) {
+    return (reinterpret_cast<std::uintptr_t>(p) & 4095) <= 4096 - 16;
+}
+
+inline __m128i load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+inline unsigned mask_of(__m128i matches) { return static_cast<unsigned>(_mm_movemask_epi8(matches)); }
+
+// The sixteen bytes from `p` before `end`, as loaded bytes, their count and
+// the mask of their bits.
+struct chunk {
+    __m128i bytes;
+    std::size_t count;
+    unsigned valid;
+};
+
+// False when fewer than sixteen bytes remain and they cannot be loaded
+// whole without risk.
+inline bool load_up_to(const char* p, const char* end, chunk& c) {
+    std::size_t left = static_cast<std::size_t>(end - p);
+    if (left >= 16) {
+        c.count = 16;
+        c.valid = 0xFFFF;
+    } else if (loads_may_overreach && stays_in_page(p)) {
+        c.count = left;
+        c.valid = (1u << left) - 1;
+    } else {
+        return false;
+    }
+    c.bytes = load(p);
+    return true;
+}
+
+// The bytes that escaping replaces, and the zero byte that ends a text.
+inline unsigned special_mask(__m128i bytes) {
+    __m128i special = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('$')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('%'))));
+    return mask_of(special);
+}
+
+#endif
+
+// The first byte at or after `p` that is not `c`, or `end`.
+inline const char* skip_byte(const char* p, const char* end, char c) {
+#if defined(__SSE2__)
+    chunk next;
+    while (p < end && load_up_to(p, end, next)) {
+        unsigned others = ~mask_of(_mm_cmpeq_epi8(next.bytes, _mm_set1_epi8(c))) & next.valid;
+        if (others) return p + __builtin_ctz(others);
+        p += next.count;
+    }
+#endif
+    while (p != end && *p == c) ++p;
+    return p;
+}
+
+// The first `c` at or after `p`, or null. A line is searched here for its
+// first bytes; past them it is a long line, left to memchr.
+inline const char* find_byte(const char* p, const char* end, char c) {
+#if defined(__SSE2__)
+    chunk next;
+    for (int round = 0; round < 4 && p < end && load_up_to(p, end, next); ++round) {
+        unsigned found = mask_of(_mm_cmpeq_epi8(next.bytes, _mm_set1_epi8(c))) & next.valid;
+        if (found) return p + __builtin_ctz(found);
+        p += next.count;
+    }
+#endif
+    return p < end ? static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p))) : nullptr;
+}
+
+}  // namespace byte_scan
