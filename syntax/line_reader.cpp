@@ -141,11 +141,127 @@ inline bool expand(unsigned char c, char*& o) {
 
 }  // namespace
 
+#if defined(__SSE2__)
+
+namespace {
+
+// Escapes the bytes of `next` from its first special byte on: only that
+// byte when it is the one, otherwise one by one through the table up to
+// the chunk's end; false at a zero byte. The plain run before the special
+// byte is already stored.
+inline bool expand_chunk(const char*& p, char*& o, const byte_scan::chunk& next, unsigned special) {
+    unsigned plain_run = static_cast<unsigned>(__builtin_ctz(special));
+    const char* chunk_end = (special >> plain_run) == 1 ? p + plain_run + 1 : p + next.count;
+    p += plain_run;
+    o += plain_run;
+    for (; p != chunk_end; ++p)
+        if (!expand(static_cast<unsigned char>(*p), o)) return false;
+    return true;
+}
+
+}  // namespace
+
+#if defined(__x86_64__) || defined(__i386__)
+#define BLOCKCFG_SHUFFLE_ESCAPE 1
+#endif
+
+#if BLOCKCFG_SHUFFLE_ESCAPE
+
+// Text dense with special bytes is escaped four bytes at a time by a byte
+// shuffle, which needs SSSE3: each quad's special bytes pick a pattern that
+// moves every byte to its place and leaves two bytes of room before each
+// special one; adding the pattern's bytes writes "%2" into that room and
+// turns the special byte into its hex digit ('"', '$', '%' are 0x22, 0x24,
+// 0x25, and their digits 0x10 more).
+namespace {
+
+struct quad_pattern {
+    alignas(16) unsigned char shuffle[16];
+    alignas(16) unsigned char add[16];
+    unsigned char length;
+};
+
+constexpr std::array<quad_pattern, 16> quad_patterns = [] {
+    std::array<quad_pattern, 16> table{};
+    for (unsigned mask = 0; mask < 16; ++mask) {
+        quad_pattern& q = table[mask];
+        for (unsigned char& index : q.shuffle) index = 0x80;  // zero
+        unsigned at = 0;
+        for (unsigned char byte = 0; byte < 4; ++byte) {
+            if (mask & (1u << byte)) {
+                q.add[at++] = '%';
+                q.add[at++] = '2';
+                q.add[at] = 0x10;
+            }
+            q.shuffle[at++] = byte;
+        }
+        q.length = static_cast<unsigned char>(at);
+    }
+    return table;
+}();
+
+}  // namespace
+
+#pragma GCC push_options
+#pragma GCC target("ssse3")
+#include <tmmintrin.h>
+
+namespace {
+
+inline char* shuffle_quad(__m128i quad, unsigned mask, char* o) {
+    const quad_pattern& q = quad_patterns[mask & 15];
+    __m128i moved = _mm_shuffle_epi8(quad, _mm_load_si128(reinterpret_cast<const __m128i*>(q.shuffle)));
+    __m128i escaped = _mm_add_epi8(moved, _mm_load_si128(reinterpret_cast<const __m128i*>(q.add)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), escaped);
+    return o + q.length;
+}
+
+char* escape_by_shuffles(const char*& p, const char* end, char* o) {
+    byte_scan::chunk next;
+    while (p < end && byte_scan::load_up_to(p, end, next)) {
+        unsigned special = byte_scan::special_mask(next.bytes) & next.valid;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), next.bytes);
+        if (!special) {
+            p += next.count;
+            o += next.count;
+            continue;
+        }
+        unsigned zeros = byte_scan::mask_of(_mm_cmpeq_epi8(next.bytes, _mm_setzero_si128())) & next.valid;
+        if (next.count < 16 || zeros) {
+            if (!expand_chunk(p, o, next, special)) return o;
+            continue;
+        }
+        o = shuffle_quad(next.bytes, special, o);
+        o = shuffle_quad(_mm_srli_si128(next.bytes, 4), special >> 4, o);
+        o = shuffle_quad(_mm_srli_si128(next.bytes, 8), special >> 8, o);
+        o = shuffle_quad(_mm_srli_si128(next.bytes, 12), special >> 12, o);
+        p += 16;
+    }
+    for (; p != end; ++p)
+        if (!expand(static_cast<unsigned char>(*p), o)) return o;
+    return o;
+}
+
+}  // namespace
+
+#pragma GCC pop_options
+
+namespace {
+const bool can_shuffle = __builtin_cpu_supports("ssse3");
+}
+
+#endif
+#endif
+
 // Sixteen bytes are stored at a time, up to the next special byte, which
 // the table expands; where several special bytes share sixteen, they and
-// the plain bytes between them go through the table one by one. The room
-// for the worst case lets every store overrun what it keeps.
+// the plain bytes between them go through the table one by one, or by
+// shuffles where the processor has them. The room for the worst case lets
+// every store overrun what it keeps.
 char* escape_into(const char*& p, const char* end, char* o) {
+#if BLOCKCFG_SHUFFLE_ESCAPE
+    if (can_shuffle) return escape_by_shuffles(p, end, o);
+#endif
 #if defined(__SSE2__)
     byte_scan::chunk next;
     while (p < end && byte_scan::load_up_to(p, end, next)) {
@@ -156,12 +272,7 @@ char* escape_into(const char*& p, const char* end, char* o) {
             o += next.count;
             continue;
         }
-        unsigned plain_run = static_cast<unsigned>(__builtin_ctz(special));
-        const char* chunk_end = (special >> plain_run) == 1 ? p + plain_run + 1 : p + next.count;
-        p += plain_run;
-        o += plain_run;
-        for (; p != chunk_end; ++p)
-            if (!expand(static_cast<unsigned char>(*p), o)) return o;
+        if (!expand_chunk(p, o, next, special)) return o;
     }
 #endif
     for (; p != end; ++p)

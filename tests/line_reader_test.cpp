@@ -92,7 +92,11 @@ TEST(line_reader, end_of_input_inside_a_block_is_a_silent_failure) {
 }
 
 TEST(line_reader, escape_text_appends) {
-    const std::pair<const char*, const char*> cases[] = {
+    // Past sixteen bytes, text dense with special bytes is escaped a chunk
+    // at a time, and a zero byte inside a chunk still ends the text.
+    const std::string dense = "\"$%x\"$%y\"$%z\"$%\"$%\"$%";
+    const std::string dense_escaped = "%22%24%25x%22%24%25y%22%24%25z%22%24%25%22%24%25%22%24%25";
+    const std::pair<std::string, std::string> cases[] = {
         {"", ""},
         {"plain", "plain"},
         {"\"", "%22"},
@@ -100,6 +104,13 @@ TEST(line_reader, escape_text_appends) {
         {"%", "%25"},
         {"a\"b$c%d", "a%22b%24c%25d"},
         {"%%", "%25%25"},
+        {dense + dense, dense_escaped + dense_escaped},
+        {dense + std::string("ab\0cd", 5) + dense, dense_escaped + "ab"},
+        {std::string(20, '%') + std::string(1, '\0'), [] {
+             std::string twenty;
+             for (int i = 0; i < 20; ++i) twenty += "%25";
+             return twenty;
+         }()},
     };
     for (const auto& [raw, escaped] : cases) {
         std::string out = ">";
