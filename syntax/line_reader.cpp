@@ -202,13 +202,11 @@ constexpr std::array<quad_pattern, 16> quad_patterns = [] {
 
 }  // namespace
 
-#pragma GCC push_options
-#pragma GCC target("ssse3")
 #include <tmmintrin.h>
 
 namespace {
 
-inline char* shuffle_quad(__m128i quad, unsigned mask, char* o) {
+[[gnu::target("ssse3")]] inline char* shuffle_quad(__m128i quad, unsigned mask, char* o) {
     const quad_pattern& q = quad_patterns[mask & 15];
     __m128i moved = _mm_shuffle_epi8(quad, _mm_load_si128(reinterpret_cast<const __m128i*>(q.shuffle)));
     __m128i escaped = _mm_add_epi8(moved, _mm_load_si128(reinterpret_cast<const __m128i*>(q.add)));
@@ -216,7 +214,7 @@ inline char* shuffle_quad(__m128i quad, unsigned mask, char* o) {
     return o + q.length;
 }
 
-char* escape_by_shuffles(const char*& p, const char* end, char* o) {
+[[gnu::target("ssse3")]] char* escape_by_shuffles(const char*& p, const char* end, char* o) {
     byte_scan::chunk next;
     while (p < end && byte_scan::load_up_to(p, end, next)) {
         unsigned special = byte_scan::special_mask(next.bytes) & next.valid;
@@ -243,8 +241,6 @@ char* escape_by_shuffles(const char*& p, const char* end, char* o) {
 }
 
 }  // namespace
-
-#pragma GCC pop_options
 
 namespace {
 const bool can_shuffle = __builtin_cpu_supports("ssse3");
