@@ -117,6 +117,16 @@ TEST_F(fmt_command, a_source_that_does_not_translate_is_left_as_it_is) {
     EXPECT_EQ(read_file(dir / "a.src"), broken);
 }
 
+// The error comes from a second walk of the same source; zero bytes it
+// passed on the first walk must cut their lines on the second as well.
+TEST(fmt_failure, reports_the_translators_error_where_zero_bytes_cut_lines) {
+    using namespace std::string_literals;
+    format_result formatted = format_source("function f\n{\n}\0x\n}\0y\nbad\n"s, 2);
+    ASSERT_TRUE(formatted.failure);
+    EXPECT_EQ(formatted.failure->message, "Unknown line: '}'");
+    EXPECT_EQ(formatted.failure->where.line, 4u);
+}
+
 TEST_F(fmt_command, usage_errors_are_one_line_and_status_2) {
     for (std::vector<std::string> args : {std::vector<std::string>{"--frobnicate"}, {"--indent", "x"},
                                           {"--indent=99"}, {"-w"}}) {
