@@ -139,11 +139,28 @@ inline bool expand(unsigned char c, char*& o) {
     return true;
 }
 
+// Escapes what is left one byte at a time, up to a zero byte.
+inline char* expand_rest(const char*& p, const char* end, char* o) {
+    for (; p != end; ++p)
+        if (!expand(static_cast<unsigned char>(*p), o)) return o;
+    return o;
+}
+
 }  // namespace
 
 #if defined(__SSE2__)
 
 namespace {
+
+// Stores the chunk's bytes at `o`; when none of them is special, they are
+// all taken and the result is true.
+inline bool took_plain_chunk(const char*& p, char*& o, const byte_scan::chunk& next, unsigned special) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), next.bytes);
+    if (special) return false;
+    p += next.count;
+    o += next.count;
+    return true;
+}
 
 // Escapes the bytes of `next` from its first special byte on: only that
 // byte when it is the one, otherwise one by one through the table up to
@@ -218,12 +235,7 @@ namespace {
     byte_scan::chunk next;
     while (p < end && byte_scan::load_up_to(p, end, next)) {
         unsigned special = byte_scan::special_mask(next.bytes) & next.valid;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), next.bytes);
-        if (!special) {
-            p += next.count;
-            o += next.count;
-            continue;
-        }
+        if (took_plain_chunk(p, o, next, special)) continue;
         unsigned zeros = byte_scan::mask_of(_mm_cmpeq_epi8(next.bytes, _mm_setzero_si128())) & next.valid;
         if (next.count < 16 || zeros) {
             if (!expand_chunk(p, o, next, special)) return o;
@@ -235,16 +247,12 @@ namespace {
         o = shuffle_quad(_mm_srli_si128(next.bytes, 12), special >> 12, o);
         p += 16;
     }
-    for (; p != end; ++p)
-        if (!expand(static_cast<unsigned char>(*p), o)) return o;
-    return o;
+    return expand_rest(p, end, o);
 }
+
+const bool can_shuffle = __builtin_cpu_supports("ssse3");
 
 }  // namespace
-
-namespace {
-const bool can_shuffle = __builtin_cpu_supports("ssse3");
-}
 
 #endif
 #endif
@@ -262,18 +270,11 @@ char* escape_into(const char*& p, const char* end, char* o) {
     byte_scan::chunk next;
     while (p < end && byte_scan::load_up_to(p, end, next)) {
         unsigned special = byte_scan::special_mask(next.bytes) & next.valid;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), next.bytes);
-        if (!special) {
-            p += next.count;
-            o += next.count;
-            continue;
-        }
+        if (took_plain_chunk(p, o, next, special)) continue;
         if (!expand_chunk(p, o, next, special)) return o;
     }
 #endif
-    for (; p != end; ++p)
-        if (!expand(static_cast<unsigned char>(*p), o)) return o;
-    return o;
+    return expand_rest(p, end, o);
 }
 
 // The plain start is appended at once; only from a special byte on does

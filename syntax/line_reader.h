@@ -43,6 +43,11 @@ char* escape_into(const char*& p, const char* end, char* out);
 // and sixteen to spare, which escaping overruns what it keeps into.
 constexpr std::size_t escaped_room(std::size_t size) { return 3 * size + 16; }
 
+[[noreturn]] void end_of_input_inside_block();
+
+// Finds the next zero byte from `from` on and keeps where it stands.
+std::size_t find_next_zero(source_stream& source, std::size_t from);
+
 // Points `text` at the next line's text: without its line end and leading
 // spaces, and cut at a zero byte. The text is raw, as it stands in the
 // source, and stays valid while the source's data is unchanged; it is
@@ -53,14 +58,7 @@ constexpr std::size_t escaped_room(std::size_t size) { return 3 * size + 16; }
 // inside a block).
 //
 // It runs for every line of every program, so it is inline, and what it
-// rarely does stands apart.
-inline bool read_source_line(source_stream& source, bool eof_allowed, std::string_view& text);
-
-[[noreturn]] void end_of_input_inside_block();
-
-// Finds the next zero byte from `from` on and keeps where it stands.
-std::size_t find_next_zero(source_stream& source, std::size_t from);
-
+// rarely does stands apart (above).
 inline bool read_source_line(source_stream& source, bool eof_allowed, std::string_view& text) {
     const char* data = source.data.data();
     const char* p = data + source.position;
