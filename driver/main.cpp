@@ -57,8 +57,10 @@ int main(int argc, char** argv) {
     // between two writes of an output file.
     std::signal(SIGPIPE, SIG_IGN);
     // Progress lines come by the thousand on large sources; buffer them
-    // unless someone is watching.
-    if (!::isatty(STDERR_FILENO)) std::setvbuf(stderr, nullptr, _IOFBF, std::size_t{64} << 10);
+    // unless someone is watching. The buffer is given, because stdio ignores
+    // the size of one it allocates itself and takes a 4 KB one.
+    static char progress_buffer[std::size_t{64} << 10];
+    if (!::isatty(STDERR_FILENO)) std::setvbuf(stderr, progress_buffer, _IOFBF, sizeof progress_buffer);
     int status;
     try {
         std::vector<std::string> args(argv + 1, argv + argc);

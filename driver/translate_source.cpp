@@ -8,6 +8,7 @@
 #include "syntax/block_walk.h"
 #include "syntax/failure.h"
 #include "syntax/line_reader.h"
+#include "syntax/source_map.h"
 #include "translate/block_translator.h"
 #include "translate/output_file.h"
 
@@ -67,7 +68,7 @@ void print_failure(std::string_view message, std::FILE* messages) {
 }  // namespace
 
 void translate_source(const arguments& args, std::FILE* messages) {
-    source_stream source = load_source(args.source_path);
+    source_stream source = load_source(args.source_path, true);
     translate_loaded(source, args, messages);
 }
 
@@ -76,8 +77,16 @@ void translate_loaded(source_stream& source, const arguments& args, std::FILE* m
     output_file index = create_output_file(names.index_path, {&source.identity, 1});
 
     source_walk walk{source, {}};
-    source_translator translator{args, names, source.identity, index, {messages, source.data.data(), nullptr, {}, nullptr, {}}, {}};
-    walk_source(walk, translator);
+    source_translator translator{args, names, source.identity, index, {messages, source.bytes().data(), nullptr, {}, nullptr, {}}, {}};
+    // Whatever the walk made of a source cut short under it, the lost bytes
+    // are the failure to report.
+    try {
+        walk_source(walk, translator);
+    } catch (const translation_failure&) {
+        if (source_cut_short(source)) source_read_error(args.source_path);
+        throw;
+    }
+    if (source_cut_short(source)) source_read_error(args.source_path);
     close_output(index);
 }
 

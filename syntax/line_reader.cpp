@@ -9,11 +9,15 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "syntax/descriptor.h"
 #include "syntax/failure.h"
+#include "syntax/source_map.h"
 
 // Filling a buffer of many megabytes costs one page fault every 4 KB, which
 // took half the time of checking a large source; where the system grants
@@ -36,10 +40,6 @@ constexpr char end_of_input = '\x1A';
 // read into a buffer of its own size plus one byte, to see its end.
 constexpr std::size_t first_read = std::size_t{64} << 10;
 
-[[noreturn]] void read_error(const std::string& path) {
-    fail(1, "File read error: " + path + "\n");
-}
-
 // Reads until the end of the file or the first 0x1A, whichever comes first:
 // nothing after a 0x1A is part of the input, so it is never read.
 void read_all(int fd, const std::string& path, std::size_t expected_size, std::string& data) {
@@ -52,7 +52,7 @@ void read_all(int fd, const std::string& path, std::size_t expected_size, std::s
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             ::close(fd);
-            read_error(path);
+            source_read_error(path);
         }
         if (got == 0) break;
         const void* stop = std::memchr(data.data() + size, end_of_input, static_cast<std::size_t>(got));
@@ -67,19 +67,29 @@ void read_all(int fd, const std::string& path, std::size_t expected_size, std::s
 
 }  // namespace
 
-source_stream load_source(const std::string& path) {
+void source_read_error(const std::string& path) {
+    fail(1, "File read error: " + path + "\n");
+}
+
+source_stream load_source(const std::string& path, bool map) {
     int fd = open_descriptor(path.c_str(), O_RDONLY);
-    if (fd < 0) read_error(path);
+    if (fd < 0) source_read_error(path);
     source_stream source;
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
         ::close(fd);
-        read_error(path);
+        source_read_error(path);
     }
     source.identity = {status.st_dev, status.st_ino};
-    std::size_t expected_size = S_ISREG(status.st_mode) && status.st_size > 0
-                                    ? static_cast<std::size_t>(status.st_size)
-                                    : first_read;
+    bool regular = S_ISREG(status.st_mode) && status.st_size > 0;
+    if (map && regular && map_source_file(fd, static_cast<std::size_t>(status.st_size), source)) {
+        ::close(fd);
+        // Looking for the end of the input has read every page: a page that
+        // could not be read fails here, before any output.
+        if (source_cut_short(source)) source_read_error(path);
+        return source;
+    }
+    std::size_t expected_size = regular ? static_cast<std::size_t>(status.st_size) : first_read;
     read_all(fd, path, expected_size, source.data);
     ::close(fd);
     return source;
@@ -250,7 +260,14 @@ namespace {
     return expand_rest(p, end, o);
 }
 
+// The C library has asked the processor already; asking again costs a run
+// of cpuid instructions at start, each a trap to the host on a virtual
+// machine.
+#if __has_include(<sys/platform/x86.h>)
+const bool can_shuffle = CPU_FEATURE_ACTIVE(SSSE3);
+#else
 const bool can_shuffle = __builtin_cpu_supports("ssse3");
+#endif
 
 }  // namespace
 
@@ -293,8 +310,9 @@ void escape_text(std::string_view raw, std::string& out) {
 void end_of_input_inside_block() { fail(1, ""); }
 
 std::size_t find_next_zero(source_stream& source, std::size_t from) {
-    const void* zero = std::memchr(source.data.data() + from, '\0', source.data.size() - from);
-    source.next_zero = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - source.data.data())
+    std::string_view bytes = source.bytes();
+    const void* zero = std::memchr(bytes.data() + from, '\0', bytes.size() - from);
+    source.next_zero = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - bytes.data())
                             : std::string::npos;
     source.zero_from = from;
     return source.next_zero;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,13 +13,19 @@
 // every depth takes its lines from this one stream, so each level consumes
 // exactly the lines of its own block.
 struct source_stream {
-    std::string data;
+    std::string data;  // the bytes, when they were read
     std::size_t position = 0;
     // Where the next zero byte stands at or after `zero_from`, so that lines
     // are cut at one without a scan of every line (npos: none).
     std::size_t next_zero = 0;
     std::size_t zero_from = std::string::npos;  // npos: not looked for yet
     file_identity identity{};  // so that no output file can overwrite the source
+    // The bytes, when the file was mapped instead (map_source), and what
+    // keeps the mapping.
+    std::string_view mapped{};
+    std::shared_ptr<char> mapping{};
+
+    std::string_view bytes() const { return mapping ? mapped : std::string_view(data); }
 };
 
 // Reserves room for `size` bytes in `data`, in huge pages where that pays.
@@ -26,8 +33,11 @@ void prefer_huge_pages(std::string& data, std::size_t size);
 
 // Reads the whole source before any output is created, so that an unreadable
 // source (missing, a folder, an I/O error) leaves no file behind. Fails with
-// "File read error: <path>".
-source_stream load_source(const std::string& path);
+// "File read error: <path>". With `map`, a regular file is mapped where the
+// system allows (map_source_file) and read otherwise.
+source_stream load_source(const std::string& path, bool map = false);
+
+[[noreturn]] void source_read_error(const std::string& path);
 
 // Appends `raw` to `out` with '"', '$' and '%' written as %22, %24 and %25,
 // the form the host decodes again. A zero byte ends the text.
@@ -60,9 +70,10 @@ std::size_t find_next_zero(source_stream& source, std::size_t from);
 // It runs for every line of every program, so it is inline, and what it
 // rarely does stands apart (above).
 inline bool read_source_line(source_stream& source, bool eof_allowed, std::string_view& text) {
-    const char* data = source.data.data();
+    std::string_view bytes = source.bytes();
+    const char* data = bytes.data();
     const char* p = data + source.position;
-    const char* end = data + source.data.size();
+    const char* end = data + bytes.size();
     if (p == end) {
         if (eof_allowed) return false;
         end_of_input_inside_block();
@@ -77,6 +88,6 @@ inline bool read_source_line(source_stream& source, bool eof_allowed, std::strin
     std::size_t from = static_cast<std::size_t>(p - data);
     std::size_t zero = source.next_zero;
     if (from < source.zero_from || zero < from) zero = find_next_zero(source, from);  // a reader may start over
-    text = {p, std::min(line_end, data + std::min(zero, source.data.size()))};
+    text = {p, std::min(line_end, data + std::min(zero, bytes.size()))};
     return true;
 }

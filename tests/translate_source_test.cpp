@@ -15,6 +15,9 @@
 
 #include "tests/test_files.h"
 #include "syntax/block_walk.h"
+#include "syntax/failure.h"
+#include "syntax/line_reader.h"
+#include "syntax/source_map.h"
 
 namespace fs = std::filesystem;
 
@@ -156,6 +159,31 @@ TEST_F(translate_source_test, a_wrong_argument_count_touches_nothing) {
         EXPECT_EQ(run_blockcfg(args, stderr), -1);
     }
     EXPECT_TRUE(fs::is_empty(work));
+}
+
+// Another process cuts the mapped source short before the walk reads it:
+// the pages it lost are a read error, not a crash and not a success.
+TEST_F(translate_source_test, a_source_cut_short_under_the_walk_is_a_read_error) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "function f" + std::to_string(i) + "\n{\n  say hi\n}\n";
+    fs::path path = work / "demo.src";
+    std::ofstream(path, std::ios::binary) << text;
+    source_stream source = load_source(path.string(), true);
+    ASSERT_TRUE(source.mapping) << "the system refused to map the source";
+    ASSERT_EQ(source.bytes(), text);
+    fs::resize_file(path, 4096);
+    std::FILE* messages = std::tmpfile();
+    try {
+        translate_loaded(source, {path.string(), "", ""}, messages);
+        ADD_FAILURE() << "the translation succeeded";
+    } catch (const translation_failure& failure) {
+        EXPECT_EQ(failure.status, 1);
+        EXPECT_EQ(failure.message, "File read error: " + path.string() + "\n");
+    }
+    std::fclose(messages);
+    EXPECT_TRUE(source_cut_short(source));
+    // The functions in the page that stayed were written whole.
+    EXPECT_EQ(output("demo_f0.cfg"), "zero f0\r\nsp_sc_cvar_append f0 \"say hi\"\r\nsp_sc_cvar_unescape f0 f0\r\n\r\n");
 }
 
 #if !defined(__SANITIZE_ADDRESS__)

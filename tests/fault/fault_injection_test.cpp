@@ -1,6 +1,6 @@
 // Fails each call of a run in turn (open, read, write, close, fstat,
-// ftruncate, futimens, malloc), through a preloaded shim, over a few sources
-// and folder layouts, and compares every faulted run with the clean run:
+// ftruncate, futimens, malloc, mmap), through a preloaded shim, over a few
+// sources and folder layouts, and compares every faulted run with the clean run:
 // a tolerated fault changes nothing; any other ends the run with status 1
 // and one message naming the file, leaves every closed output complete, the
 // open ones a prefix of their output, and the rest untouched.
@@ -113,7 +113,7 @@ std::string judge_run(const outcome& got, const folder& now, const clean_run& cl
     std::ostringstream wrong;
     if (got.status == clean.result.status && got.messages == clean.result.messages && now == clean.files)
         return "";
-    if (must_be_tolerated) return "an interrupted or short call changed the run";
+    if (must_be_tolerated) return "a tolerated fault changed the run";
     if (got.status != 1) wrong << "status " << got.status << "; ";
 
     std::vector<std::string> clean_lines = lines_of(clean.result.messages);
@@ -176,8 +176,10 @@ TEST_P(fault_injection, every_call_fails_in_turn) {
                 outcome got = run(dir, args, how);
                 bool fired = ::lseek(marker, 0, SEEK_END) > 0;
                 ::close(marker);
-                std::string wrong = judge_run(got, read_folder(dir), clean, before,
-                                              std::string(f.mode) != "fail");
+                // A refused mapping is read instead, and an interrupted or
+                // short call is done again.
+                bool tolerated = std::string(f.mode) != "fail" || std::string(f.call) == "mmap";
+                std::string wrong = judge_run(got, read_folder(dir), clean, before, tolerated);
                 EXPECT_EQ(wrong, "") << source.name << ", " << layout_names[static_cast<int>(shape)]
                                      << " layout, call " << n << ": status " << got.status
                                      << ", messages:\n" << got.messages;
@@ -199,6 +201,7 @@ const fault faults[] = {
     {"write", "eintr", 0},       {"write", "short", 0},     {"close", "fail", EIO},
     {"close", "eintr", 0},       {"fstat", "fail", EIO},    {"ftruncate", "fail", EIO},
     {"ftruncate", "eintr", 0},   {"futimens", "fail", EPERM}, {"malloc", "fail", ENOMEM},
+    {"mmap", "fail", ENODEV},
 };
 
 INSTANTIATE_TEST_SUITE_P(calls, fault_injection, testing::ValuesIn(faults),

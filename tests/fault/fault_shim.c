@@ -1,6 +1,7 @@
 /* Preloaded into a run of blockcfg, fails one chosen call of the program:
  *
- *   BLOCKCFG_FAULT_CALL   open, read, write, close, fstat, ftruncate, futimens or malloc
+ *   BLOCKCFG_FAULT_CALL   open, read, write, close, fstat, ftruncate, futimens, malloc
+ *                         or mmap
  *   BLOCKCFG_FAULT_N      which call of that function fails, counting from 1
  *   BLOCKCFG_FAULT_MODE   fail (return an error), eintr (return EINTR without
  *                         doing anything, as a signal would), short (move only
@@ -19,6 +20,7 @@
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -155,4 +157,29 @@ void* malloc(size_t size) {
         return NULL;
     }
     return __libc_malloc(size);
+}
+
+/* A source is mapped where the system allows and read where it refuses.
+ * While reads are faulted every mapping of a file is refused, so that the
+ * reads are there to fault. */
+static void* mmap_faulted(const char* name, void* at, size_t size, int protection, int flags, int fd,
+                          off_t offset) {
+    void* (*real)(void*, size_t, int, int, int, off_t) = next(name);
+    configure();
+    if (fd >= 0 && fault_call && !strcmp(fault_call, "read")) {
+        errno = ENODEV;
+        return MAP_FAILED;
+    }
+    if (faulted("mmap") >= 0) {
+        errno = fault_errno;
+        return MAP_FAILED;
+    }
+    return real(at, size, protection, flags, fd, offset);
+}
+
+void* mmap(void* at, size_t size, int protection, int flags, int fd, off_t offset) {
+    return mmap_faulted("mmap", at, size, protection, flags, fd, offset);
+}
+void* mmap64(void* at, size_t size, int protection, int flags, int fd, off_t offset) {
+    return mmap_faulted("mmap64", at, size, protection, flags, fd, offset);
 }
