@@ -77,7 +77,7 @@ void translate_loaded(source_stream& source, const arguments& args, std::FILE* m
     output_file index = create_output_file(names.index_path, {&source.identity, 1});
 
     source_walk walk{source, {}};
-    source_translator translator{args, names, source.identity, index, {messages, source.bytes().data(), nullptr, {}, nullptr, {}}, {}};
+    source_translator translator{args, names, source.identity, index, {progress_lines(messages), source.bytes().data(), nullptr, {}, nullptr, {}}, {}};
     // Whatever the walk made of a source cut short under it, the lost bytes
     // are the failure to report.
     try {

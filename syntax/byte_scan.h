@@ -79,11 +79,14 @@ inline unsigned special_mask(__m128i bytes) {
 // The first byte at or after `p` that is not `c`, or `end`.
 inline const char* skip_byte(const char* p, const char* end, char c) {
 #if defined(__SSE2__)
-    chunk next;
-    while (p < end && load_up_to(p, end, next)) {
-        unsigned others = ~mask_of(_mm_cmpeq_epi8(next.bytes, _mm_set1_epi8(c))) & next.valid;
+    for (; end - p >= 16; p += 16) {
+        unsigned others = ~mask_of(_mm_cmpeq_epi8(load(p), _mm_set1_epi8(c))) & 0xFFFF;
         if (others) return p + __builtin_ctz(others);
-        p += next.count;
+    }
+    chunk last;
+    if (p < end && load_up_to(p, end, last)) {
+        unsigned others = ~mask_of(_mm_cmpeq_epi8(last.bytes, _mm_set1_epi8(c))) & last.valid;
+        return others ? p + __builtin_ctz(others) : end;
     }
 #endif
     while (p != end && *p == c) ++p;
@@ -94,11 +97,16 @@ inline const char* skip_byte(const char* p, const char* end, char c) {
 // first bytes; past them it is a long line, left to memchr.
 inline const char* find_byte(const char* p, const char* end, char c) {
 #if defined(__SSE2__)
-    chunk next;
-    for (int round = 0; round < 4 && p < end && load_up_to(p, end, next); ++round) {
-        unsigned found = mask_of(_mm_cmpeq_epi8(next.bytes, _mm_set1_epi8(c))) & next.valid;
+    const char* searched = p + 64;
+    for (; end - p >= 16; p += 16) {
+        if (p == searched) return static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)));
+        unsigned found = mask_of(_mm_cmpeq_epi8(load(p), _mm_set1_epi8(c)));
         if (found) return p + __builtin_ctz(found);
-        p += next.count;
+    }
+    chunk last;
+    if (p < end && load_up_to(p, end, last)) {
+        unsigned found = mask_of(_mm_cmpeq_epi8(last.bytes, _mm_set1_epi8(c))) & last.valid;
+        return found ? p + __builtin_ctz(found) : nullptr;
     }
 #endif
     return p < end ? static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p))) : nullptr;

@@ -153,6 +153,24 @@ TEST_F(translate_source_test, a_failure_unwinds_with_closed_blocks_on_disk) {
               "zero f_1\r\nsp_sc_cvar_append f_1 \"y\"\r\nsp_sc_cvar_unescape f_1 f_1\r\n\r\n");
 }
 
+// Where the messages are fully buffered the progress lines are collected
+// and handed over in pieces; they must still all come, in order, before the
+// failure's message.
+TEST_F(translate_source_test, collected_progress_comes_whole_before_the_failure) {
+    std::string source, expected;
+    for (int i = 0; i < 2000; ++i) {
+        source += "function f" + std::to_string(i) + "\n{\n}\n";
+        expected += "Creating 'f" + std::to_string(i) + "'\n";
+    }
+    std::ofstream(work / "demo.src", std::ios::binary) << source << "oops\n";
+    std::FILE* messages = std::tmpfile();
+    static char buffer[std::size_t{64} << 10];
+    std::setvbuf(messages, buffer, _IOFBF, sizeof buffer);
+    EXPECT_EQ(run_blockcfg({(work / "demo.src").string(), "", ""}, messages), 1);
+    EXPECT_EQ(read_written(messages), expected + "Unknown line: 'oops'\n");
+    std::fclose(messages);
+}
+
 TEST_F(translate_source_test, a_wrong_argument_count_touches_nothing) {
     for (std::size_t count : {0u, 1u, 2u, 4u}) {
         std::vector<std::string> args(count, (work / "missing.src").string());

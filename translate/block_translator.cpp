@@ -1,5 +1,11 @@
 #include "translate/block_translator.h"
 
+#include <cstring>
+
+#if __has_include(<stdio_ext.h>)
+#include <stdio_ext.h>
+#endif
+
 namespace {
 
 struct function_file_sink {
@@ -18,7 +24,41 @@ void write_definition_sequence(output_file& file, std::string_view block_name,
     put_definition_sequence<true>(sink, block_name, statements, line);
 }
 
-void print_progress(std::FILE* messages, std::string_view block_name, std::string& line) {
-    line.assign("Creating '").append(block_name).append("'\n");
-    ::fwrite_unlocked(line.data(), 1, line.size(), messages);  // one thread writes messages
+// A stream with a buffer of its own that it does not flush at each line is
+// fully buffered: no one sees the lines as they come.
+progress_lines::progress_lines(std::FILE* stream) : messages(stream) {
+#if __has_include(<stdio_ext.h>)
+    collected = ::__fbufsize(stream) > 1 && ::__flbf(stream) == 0;
+#endif
+}
+
+namespace {
+
+void hand_over(progress_lines& progress) {
+    ::fwrite_unlocked(progress.pending.get(), 1, progress.used, progress.messages);  // one thread writes messages
+    progress.used = 0;
+}
+
+}  // namespace
+
+progress_lines::~progress_lines() { hand_over(*this); }
+
+void print_progress(progress_lines& progress, std::string_view block_name) {
+    constexpr std::string_view head = "Creating '";
+    constexpr std::string_view tail = "'\n";
+    std::size_t size = head.size() + block_name.size() + tail.size();
+    if (size > progress_lines::capacity - progress.used) {
+        hand_over(progress);
+        if (size > progress_lines::capacity) {
+            for (std::string_view piece : {head, block_name, tail})
+                ::fwrite_unlocked(piece.data(), 1, piece.size(), progress.messages);
+            return;
+        }
+    }
+    char* o = progress.pending.get() + progress.used;
+    std::memcpy(o, head.data(), head.size());
+    std::memcpy(o + head.size(), block_name.data(), block_name.size());
+    std::memcpy(o + head.size() + block_name.size(), tail.data(), tail.size());
+    progress.used += size;
+    if (!progress.collected) hand_over(progress);
 }

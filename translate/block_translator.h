@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 #include <string>
 #include <string_view>
@@ -48,17 +49,22 @@ inline void append_built_statement(statement_list& list, std::string_view escape
 //   void text(std::string_view escaped);
 //   void line(std::string_view head, std::string_view raw, std::string_view tail);
 // the second writes `raw` escaped between `head` and `tail`; sixteen bytes
-// that it may read follow `head` in memory. Lines end in CR LF, as the
-// function file has them, or in LF, to be shown. `line` is room to build
-// lines in, kept by the caller from block to block.
+// that it may read follow `head` in memory, and eight from the start of
+// `tail`. Lines end in CR LF, as the function file has them, or in LF, to be
+// shown. `line` is room to build the statement lines' head in, kept by the
+// caller from block to block.
 template <bool crlf, class Sink>
 void put_definition_sequence(Sink& out, std::string_view block_name, const statement_list& statements,
                              std::string& line) {
     constexpr std::string_view line_end = crlf ? "\r\n" : "\n";
-    constexpr std::string_view last_end = crlf ? "\"\r\n" : "\"\n";
-    constexpr std::string_view other_end = crlf ? "%0A\"\r\n" : "%0A\"\n";
-    line.assign("zero ").append(block_name).append(line_end);
-    out.text(line);
+    // Padded to eight bytes, which a line's tail may be copied in.
+    static constexpr char last_end_text[8] = {'"', crlf ? '\r' : '\n', '\n'};
+    static constexpr char other_end_text[8] = {'%', '0', 'A', '"', crlf ? '\r' : '\n', '\n'};
+    constexpr std::string_view last_end(last_end_text, crlf ? 3 : 2);
+    constexpr std::string_view other_end(other_end_text, crlf ? 6 : 5);
+    out.text("zero ");
+    out.text(block_name);
+    out.text(line_end);
     line.assign("sp_sc_cvar_append ").append(block_name).append(" \"");
     std::size_t head_size = line.size();
     line.append(16, ' ');
@@ -74,24 +80,45 @@ void put_definition_sequence(Sink& out, std::string_view block_name, const state
             out.line(head, std::string_view(statements.source + node->at, node->size), tail);
         }
     }
-    line.assign("sp_sc_cvar_unescape ").append(block_name).append(" ");
-    line.append(block_name).append(line_end).append(line_end);
-    out.text(line);
+    out.text("sp_sc_cvar_unescape ");
+    out.text(block_name);
+    out.text(" ");
+    out.text(block_name);
+    out.text(line_end);
+    out.text(line_end);
 }
 
 // The definition sequence as the function file holds it, in CR LF lines.
 void write_definition_sequence(output_file& file, std::string_view block_name,
                                const statement_list& statements, std::string& line);
 
-// "Creating 'NAME'", built in `line` and handed over whole.
-void print_progress(std::FILE* messages, std::string_view block_name, std::string& line);
+// The progress lines, "Creating 'NAME'", one per block. Where the stream is
+// fully buffered anyway they are collected here and handed over a few
+// kilobytes at a time, since a call per line cost more than building it;
+// otherwise (a terminal) each goes out at once. What is collected reaches
+// the stream when the translator is done with it, whether it succeeded or
+// failed, so that it comes before any message after it.
+struct progress_lines {
+    static constexpr std::size_t capacity = std::size_t{8} << 10;
+
+    std::FILE* messages;
+    bool collected = false;
+    std::unique_ptr<char[]> pending = std::make_unique_for_overwrite<char[]>(capacity);
+    std::size_t used = 0;
+
+    explicit progress_lines(std::FILE* stream);
+    progress_lines(const progress_lines&) = delete;
+    ~progress_lines();
+};
+
+void print_progress(progress_lines& progress, std::string_view block_name);
 
 // The translator's side of the block walk: it prints a progress line as a
 // block opens, collects its statements, and writes its definition sequence
 // to the function file when it closes, so that a nested block's definitions
 // come before those of the block that holds it.
 struct block_translator {
-    std::FILE* messages;
+    progress_lines progress;
     const char* source;  // the source's data, which the walk's lines point into
     output_file* function_file = nullptr;
     std::vector<statement_list> levels;  // each level's statements, kept from block to block
@@ -99,7 +126,7 @@ struct block_translator {
     std::string line;                    // room to build output lines in
 
     void block_opened(std::string_view name, int level) {
-        print_progress(messages, name, line);
+        print_progress(progress, name);
         if (levels.size() <= static_cast<std::size_t>(level)) levels.resize(static_cast<std::size_t>(level) + 1);
         open = &levels[static_cast<std::size_t>(level)];
         clear_statements(*open);

@@ -76,10 +76,11 @@ inline void write_output_escaped(output_file& file, std::string_view raw) {
     }
 }
 
-// One line of a definition: `head`, `raw` escaped, then `tail`, stored in
-// one step when the buffer has room. Sixteen bytes after `head` may be read:
-// it is copied sixteen bytes at a time, each copy overrunning into room the
-// next piece overwrites.
+// One line of a definition: `head`, `raw` escaped, then `tail` (at most
+// eight bytes), stored in one step when the buffer has room. Sixteen bytes
+// after `head` and eight from the start of `tail` may be read: they are
+// copied in whole chunks, each overrunning into room that the next piece
+// overwrites.
 inline void write_output_line(output_file& file, std::string_view head, std::string_view raw,
                               std::string_view tail) {
     if (head.size() + escaped_room(raw.size()) + tail.size() > output_buffer_size - file.used) {
@@ -93,7 +94,7 @@ inline void write_output_line(output_file& file, std::string_view head, std::str
     o += head.size();
     const char* p = raw.data();
     o = escape_into(p, p + raw.size(), o);
-    std::memcpy(o, tail.data(), tail.size());
+    std::memcpy(o, tail.data(), 8);
     file.used = static_cast<std::size_t>(o + tail.size() - file.buffer.get());
 }
 
