@@ -178,7 +178,7 @@ struct source_checker {
         level_hashes[depth] = fnv_continue(level_hashes[depth - 1], name.substr(open[depth - 1].name.size()));
         nested.push_back({level_hashes[depth], at, headers.size() - 1});
         levels[depth - 1].last = before_else::nothing;
-        std::string_view opener = walk.levels[depth - 1].line;
+        std::string_view opener = walk_level_of(walk, static_cast<int>(depth) - 1).line;
         for (std::string_view keyword : {conditional_keyword, loop_keyword})
             if (opener.starts_with(keyword) && is_blank(opener.substr(keyword.size())))
                 warn("empty-condition", at,

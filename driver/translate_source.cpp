@@ -29,11 +29,10 @@ struct source_translator {
     std::optional<output_file> function_file;
 
     void function_started(std::string_view, std::string_view function_name) {
-        std::string index_line = "sp_sc_exec_file \"";
-        index_line += args.exec_prefix;
-        index_line += exec_target(names, function_name);
-        index_line += "\"\r\n";
-        write_output(index, index_line);
+        write_output(index, "sp_sc_exec_file \"");
+        write_output(index, args.exec_prefix);
+        write_output(index, exec_target(names, function_name));
+        write_output(index, "\"\r\n");
         // The index file stays open and locked; writing through a link to it
         // would mix a function's definitions into the index.
         const file_identity refused[] = {source, index.identity};

@@ -27,10 +27,11 @@
 // line the translator refuses, or the end of the input inside a block)
 // throws translation_failure, as the reader does.
 
-#include <deque>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "syntax/failure.h"
 #include "syntax/line_reader.h"
@@ -80,12 +81,12 @@ struct walk_level {
 
 struct source_walk {
     source_stream& source;
-    std::deque<walk_level> levels;  // a deque, so a level's buffers never move
+    std::vector<std::unique_ptr<walk_level>> levels;  // each on its own, so its buffers never move
 };
 
 inline walk_level& walk_level_of(source_walk& walk, int level) {
-    while (walk.levels.size() <= static_cast<std::size_t>(level)) walk.levels.emplace_back();
-    return walk.levels[static_cast<std::size_t>(level)];
+    while (walk.levels.size() <= static_cast<std::size_t>(level)) walk.levels.push_back(std::make_unique<walk_level>());
+    return *walk.levels[static_cast<std::size_t>(level)];
 }
 
 // The control statement is decoded by the host before it runs, so the name in

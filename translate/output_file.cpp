@@ -21,6 +21,10 @@ namespace {
 
 std::string cleanup_failures;
 
+// The buffer of the last file closed, for the next one: a run writes many
+// small files one after another.
+thread_local std::unique_ptr<char[]> spare_buffer;
+
 // The open output files, for a signal handler: it may read only lock-free
 // atomics. A run holds at most two outputs open at once.
 struct open_slot {
@@ -154,6 +158,12 @@ output_file::output_file(output_file&& other) noexcept
 }
 
 output_file::~output_file() {
+    struct keep_buffer {
+        std::unique_ptr<char[]>& buffer;
+        ~keep_buffer() {
+            if (!spare_buffer) spare_buffer = std::move(buffer);
+        }
+    } keep{buffer};
     if (fd < 0) return;
     bool complete = write_fully(*this, {buffer.get(), used});
     complete = cut_old_tail(*this) && complete;
@@ -168,7 +178,7 @@ output_file::~output_file() {
 
 output_file create_output_file(std::string path, std::span<const file_identity> refused) {
     output_file file;
-    file.buffer = std::make_unique_for_overwrite<char[]>(output_buffer_size);
+    file.buffer = spare_buffer ? std::move(spare_buffer) : std::make_unique_for_overwrite<char[]>(output_buffer_size);
     ::clock_gettime(CLOCK_REALTIME_COARSE, &file.opened_at);
     // Opened without truncation: the checks come before a single byte of an
     // existing file is lost.
