@@ -113,11 +113,12 @@ constexpr std::array<byte_kind, 256> byte_kinds = [] {
 // The first byte at or after `p` that is not plain.
 const char* skip_plain(const char* p, const char* end) {
 #if defined(__SSE2__)
-    byte_scan::chunk next;
-    while (p < end && byte_scan::load_up_to(p, end, next)) {
-        if (unsigned special = byte_scan::special_mask(next.bytes) & next.valid)
-            return p + __builtin_ctz(special);
-        p += next.count;
+    for (; end - p >= 16; p += 16)
+        if (unsigned special = byte_scan::special_mask(byte_scan::load(p))) return p + __builtin_ctz(special);
+    byte_scan::chunk last;
+    if (p < end && byte_scan::load_up_to(p, end, last)) {
+        unsigned special = byte_scan::special_mask(last.bytes) & last.valid;
+        return special ? p + __builtin_ctz(special) : end;
     }
 #endif
     while (p != end && byte_kinds[static_cast<unsigned char>(*p)] == plain) ++p;

@@ -78,12 +78,14 @@ inline bool read_source_line(source_stream& source, bool eof_allowed, std::strin
         if (eof_allowed) return false;
         end_of_input_inside_block();
     }
+    // The leading spaces, which indent, are passed first, so that a deep
+    // indentation is read once; a line feed or CR is not a space.
+    p = byte_scan::skip_byte(p, end, ' ');
     const char* line_feed = byte_scan::find_byte(p, end, '\n');
     const char* line_end = line_feed ? line_feed : end;
     source.position = static_cast<std::size_t>((line_feed ? line_feed + 1 : end) - data);
     // CR LF reads as LF; a CR anywhere else is an ordinary character.
     if (line_feed && line_end != p && line_end[-1] == '\r') --line_end;
-    p = byte_scan::skip_byte(p, line_end, ' ');  // the leading spaces, which indent
     // A zero byte ends the line's text; the rest of the line is dropped.
     std::size_t from = static_cast<std::size_t>(p - data);
     std::size_t zero = source.next_zero;
