@@ -22,15 +22,19 @@
 // Filling a buffer of many megabytes costs one page fault every 4 KB, which
 // took half the time of checking a large source; where the system grants
 // huge pages on request, a large buffer asks for them.
-void prefer_huge_pages(std::string& data, std::size_t size) {
+void advise_huge_pages(void* data, std::size_t size) {
     constexpr std::size_t worth_it = std::size_t{4} << 20;
-    data.reserve(size);
     if (size < worth_it) return;
     auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    auto start = reinterpret_cast<std::uintptr_t>(data.data());
+    auto start = reinterpret_cast<std::uintptr_t>(data);
     std::uintptr_t first = (start + page - 1) / page * page;
-    std::uintptr_t last = (start + data.capacity()) / page * page;
+    std::uintptr_t last = (start + size) / page * page;
     if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+void prefer_huge_pages(std::string& data, std::size_t size) {
+    data.reserve(size);
+    advise_huge_pages(data.data(), data.capacity());
 }
 
 namespace {

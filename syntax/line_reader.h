@@ -28,6 +28,11 @@ struct source_stream {
     std::string_view bytes() const { return mapping ? mapped : std::string_view(data); }
 };
 
+// Asks for huge pages for the `size` bytes at `data`, not yet touched,
+// where that pays: filling a buffer of many megabytes costs one page fault
+// every 4 KB otherwise.
+void advise_huge_pages(void* data, std::size_t size);
+
 // Reserves room for `size` bytes in `data`, in huge pages where that pays.
 void prefer_huge_pages(std::string& data, std::size_t size);
 

@@ -1,5 +1,6 @@
 #include "translate/block_translator.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if __has_include(<stdio_ext.h>)
@@ -17,6 +18,14 @@ struct function_file_sink {
 };
 
 }  // namespace
+
+void grow_statement_nodes(std::vector<statement_node>& nodes) {
+    std::vector<statement_node> larger;
+    larger.reserve(std::max<std::size_t>(64, 2 * nodes.capacity()));
+    advise_huge_pages(larger.data(), larger.capacity() * sizeof(statement_node));
+    larger.assign(nodes.begin(), nodes.end());
+    nodes.swap(larger);
+}
 
 void write_definition_sequence(output_file& file, std::string_view block_name,
                                const statement_list& statements, std::string& line) {

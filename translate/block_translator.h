@@ -33,14 +33,25 @@ inline void clear_statements(statement_list& list) {
     list.built.clear();
 }
 
+// Doubles the room for nodes; past a few megabytes, in huge pages where the
+// system grants them, since the page faults of a block of a million
+// statements took a third of its time.
+void grow_statement_nodes(std::vector<statement_node>& nodes);
+
+inline void append_node(statement_list& list, statement_node node) {
+    if (list.nodes.size() == list.nodes.capacity()) [[unlikely]]
+        grow_statement_nodes(list.nodes);
+    list.nodes.push_back(node);
+}
+
 // A raw line of the source that `list.source` holds.
 inline void append_statement(statement_list& list, std::string_view raw_line) {
-    list.nodes.push_back({static_cast<std::size_t>(raw_line.data() - list.source), raw_line.size()});
+    append_node(list, {static_cast<std::size_t>(raw_line.data() - list.source), raw_line.size()});
 }
 
 // A text already escaped, which the list keeps a copy of.
 inline void append_built_statement(statement_list& list, std::string_view escaped) {
-    list.nodes.push_back({list.built.size(), escaped.size() | statement_node::built_text});
+    append_node(list, {list.built.size(), escaped.size() | statement_node::built_text});
     list.built += escaped;
 }
 
