@@ -82,6 +82,10 @@ struct walk_level {
 struct source_walk {
     source_stream& source;
     std::vector<std::unique_ptr<walk_level>> levels;  // each on its own, so its buffers never move
+    // Whether the current function's escaped name holds an escape, so that
+    // its block names change when escaped once more; the "_N" that nested
+    // names add never does.
+    bool names_hold_escapes = false;
 };
 
 inline walk_level& walk_level_of(source_walk& walk, int level) {
@@ -92,9 +96,12 @@ inline walk_level& walk_level_of(source_walk& walk, int level) {
 // The control statement is decoded by the host before it runs, so the name in
 // a call is escaped once more: a name that holds "%24" (from a `$` in the
 // function name) must still name the variable "%24..." after decoding.
-inline void add_call(std::string& statement, std::string_view sub_block_name) {
+inline void add_call(const source_walk& walk, std::string& statement, std::string_view sub_block_name) {
     statement += " %22sp_sc_exec_cvar ";
-    escape_text(sub_block_name, statement);
+    if (walk.names_hold_escapes)
+        escape_text(sub_block_name, statement);
+    else
+        statement += sub_block_name;
     statement += "%22";
 }
 
@@ -150,7 +157,7 @@ std::string& start_control(source_walk& walk, Visitor& visitor, block_state& blo
     std::string& control = block.buffers.control;
     control.clear();
     escape_text(block.buffers.line, control);
-    add_call(control, walk_sub_block(walk, visitor, block));
+    add_call(walk, control, walk_sub_block(walk, visitor, block));
     return control;
 }
 
@@ -164,7 +171,7 @@ bool walk_conditional(source_walk& walk, Visitor& visitor, block_state& block) {
     bool is_else = line.starts_with("else");
     if (is_else) {
         visitor.else_read(block.level);
-        add_call(control, walk_sub_block(walk, visitor, block));
+        add_call(walk, control, walk_sub_block(walk, visitor, block));
     }
     visitor.control_added(block.level, control);
     visitor.conditional_ended(block.level, is_else);
@@ -219,6 +226,7 @@ void walk_source(source_walk& walk, Visitor& visitor) {
         name.clear();
         escape_text(function_name_of(line), name);
         if (!is_valid_function_name(name)) refuse("Invalid function name:", function_name_of(line));
+        walk.names_hold_escapes = name.find('%') != std::string::npos;
         visitor.function_started(line, name);
         walk_block(walk, visitor, name, 0);
         visitor.function_ended(name);
