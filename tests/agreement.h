@@ -17,8 +17,8 @@
 // Translates the file at `path` (its outputs land beside it) and checks it;
 // returns what disagrees, or nothing.
 inline std::string disagreement(const std::string& path, std::FILE* messages) {
-    source_stream source = load_source(path);
-    std::string data = source.data;
+    source_stream source = load_source(path, true);  // as the translator loads it
+    std::string data(source.bytes());
     std::string failure_message;
     bool failed = false;
     try {
