@@ -9,7 +9,9 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#if __has_include(<sys/platform/x86.h>)
+// The C library's header names _Bool, which only GCC accepts in C++.
+#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
+#define BLOCKCFG_LIBC_CPU_FEATURES 1
 #include <sys/platform/x86.h>
 #endif
 #include <sys/stat.h>
@@ -268,7 +270,7 @@ namespace {
 // The C library has asked the processor already; asking again costs a run
 // of cpuid instructions at start, each a trap to the host on a virtual
 // machine.
-#if __has_include(<sys/platform/x86.h>)
+#if BLOCKCFG_LIBC_CPU_FEATURES
 const bool can_shuffle = CPU_FEATURE_ACTIVE(SSSE3);
 #else
 const bool can_shuffle = __builtin_cpu_supports("ssse3");
