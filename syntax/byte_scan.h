@@ -76,18 +76,36 @@ inline unsigned special_mask(__m128i bytes) {
 
 #endif
 
-// The first byte at or after `p` that is not `c`, or `end`.
-inline const char* skip_byte(const char* p, const char* end, char c) {
 #if defined(__SSE2__)
+
+// Moves `p` to the first byte that `matches` marks in its mask of sixteen
+// loaded bytes, or to `end`: whole chunks while sixteen remain, then the
+// last bytes in one masked load. False when those last bytes could not be
+// loaded safely: `p` is left at them, for the caller to read byte by byte.
+template <class Matches>
+inline bool to_first_marked(const char*& p, const char* end, Matches matches) {
     for (; end - p >= 16; p += 16) {
-        unsigned others = ~mask_of(_mm_cmpeq_epi8(load(p), _mm_set1_epi8(c))) & 0xFFFF;
-        if (others) return p + __builtin_ctz(others);
+        if (unsigned marked = matches(load(p))) {
+            p += __builtin_ctz(marked);
+            return true;
+        }
     }
     chunk last;
     if (p < end && load_up_to(p, end, last)) {
-        unsigned others = ~mask_of(_mm_cmpeq_epi8(last.bytes, _mm_set1_epi8(c))) & last.valid;
-        return others ? p + __builtin_ctz(others) : end;
+        unsigned marked = matches(last.bytes) & last.valid;
+        p = marked ? p + __builtin_ctz(marked) : end;
+        return true;
     }
+    return p == end;
+}
+
+#endif
+
+// The first byte at or after `p` that is not `c`, or `end`.
+inline const char* skip_byte(const char* p, const char* end, char c) {
+#if defined(__SSE2__)
+    auto others = [c](__m128i bytes) { return ~mask_of(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))) & 0xFFFF; };
+    if (to_first_marked(p, end, others)) return p;
 #endif
     while (p != end && *p == c) ++p;
     return p;

@@ -103,34 +103,6 @@ source_stream load_source(const std::string& path, bool map) {
 
 namespace {
 
-// What a byte means to the escaping: most bytes are copied as they stand.
-enum byte_kind : unsigned char { plain, zero, quote, dollar, percent };
-
-constexpr std::array<byte_kind, 256> byte_kinds = [] {
-    std::array<byte_kind, 256> kinds{};
-    kinds['\0'] = zero;
-    kinds['"'] = quote;
-    kinds['$'] = dollar;
-    kinds['%'] = percent;
-    return kinds;
-}();
-
-
-// The first byte at or after `p` that is not plain.
-const char* skip_plain(const char* p, const char* end) {
-#if defined(__SSE2__)
-    for (; end - p >= 16; p += 16)
-        if (unsigned special = byte_scan::special_mask(byte_scan::load(p))) return p + __builtin_ctz(special);
-    byte_scan::chunk last;
-    if (p < end && byte_scan::load_up_to(p, end, last)) {
-        unsigned special = byte_scan::special_mask(last.bytes) & last.valid;
-        return special ? p + __builtin_ctz(special) : end;
-    }
-#endif
-    while (p != end && byte_kinds[static_cast<unsigned char>(*p)] == plain) ++p;
-    return p;
-}
-
 // What each byte becomes, as four bytes to store and a length to advance by,
 // so that escaping a byte takes no branch: a plain byte is itself, a special
 // one its escape, a zero byte ends the text.
@@ -147,6 +119,18 @@ constexpr std::array<expansion, 256> expansions = [] {
     table['%'] = {{'%', '2', '5'}, 3};
     return table;
 }();
+
+// Copied as it stands: not special, and not the zero byte.
+inline bool is_plain(unsigned char c) { return expansions[c].length == 1; }
+
+// The first byte at or after `p` that is not plain.
+const char* skip_plain(const char* p, const char* end) {
+#if defined(__SSE2__)
+    if (byte_scan::to_first_marked(p, end, byte_scan::special_mask)) return p;
+#endif
+    while (p != end && is_plain(static_cast<unsigned char>(*p))) ++p;
+    return p;
+}
 
 // Escapes one byte into `o`, which has room for four; false at a zero byte.
 inline bool expand(unsigned char c, char*& o) {

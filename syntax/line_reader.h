@@ -20,7 +20,7 @@ struct source_stream {
     std::size_t next_zero = 0;
     std::size_t zero_from = std::string::npos;  // npos: not looked for yet
     file_identity identity{};  // so that no output file can overwrite the source
-    // The bytes, when the file was mapped instead (map_source), and what
+    // The bytes, when the file was mapped instead (map_source_file), and what
     // keeps the mapping.
     std::string_view mapped{};
     std::shared_ptr<char> mapping{};

@@ -9,7 +9,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-
 namespace {
 
 // The one mapping that the bus-error handler guards; a second source mapped
