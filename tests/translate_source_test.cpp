@@ -162,7 +162,7 @@ TEST_F(translate_source_test, collected_progress_comes_whole_before_the_failure)
         source += "function f" + std::to_string(i) + "\n{\n}\n";
         expected += "Creating 'f" + std::to_string(i) + "'\n";
     }
-    std::ofstream(work / "demo.src", std::ios::binary) << source << "oops\n";
+    write_bytes(work / "demo.src", source + "oops\n");
     std::FILE* messages = std::tmpfile();
     static char buffer[std::size_t{64} << 10];
     std::setvbuf(messages, buffer, _IOFBF, sizeof buffer);
@@ -185,7 +185,7 @@ TEST_F(translate_source_test, a_source_cut_short_under_the_walk_is_a_read_error)
     std::string text;
     for (int i = 0; i < 3000; ++i) text += "function f" + std::to_string(i) + "\n{\n  say hi\n}\n";
     fs::path path = work / "demo.src";
-    std::ofstream(path, std::ios::binary) << text;
+    write_bytes(path, text);
     source_stream source = load_source(path.string(), true);
     ASSERT_TRUE(source.mapping) << "the system refused to map the source";
     ASSERT_EQ(source.bytes(), text);
