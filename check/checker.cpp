@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <unordered_map>
 #include <utility>
 
+#include "check/name_clashes.h"
+#include "check/source_text.h"
 #include "syntax/block_walk.h"
-#include "syntax/failure.h"
-#include "syntax/source_lines.h"
 
 namespace {
 
@@ -27,141 +26,55 @@ struct open_block {
     std::size_t at;         // where the header, control or "else" line that opens it starts
 };
 
-// A nested block by the hash of its name: a block costs no allocation, and a
-// function name is compared with all of them at the end.
-struct nested_block {
-    std::uint64_t hash;
-    std::size_t at;
-    std::size_t function;  // the index of its function among the headers
-};
-
-constexpr std::uint64_t fnv_basis = 14695981039346656037ull;
-
-std::uint64_t fnv_continue(std::uint64_t hash, std::string_view text) {
-    for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
-    return hash;
-}
-
-std::string_view cut_at_zero(std::string_view text) {
-    return text.substr(0, text.find('\0'));
-}
-
-std::string_view trim_blanks(std::string_view text) {
-    std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
-}
-
-bool is_blank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
-
-struct source_checker {
+struct source_checker : walk_visitor {
     const source_stream& source;
-    source_walk& walk;
+    source_text text;
     std::vector<diagnostic>& found;
-    line_index lines{};  // built when the first diagnostic needs a line number
     std::vector<open_block> open{};
     std::vector<level_state> levels{};
     std::vector<std::uint64_t> level_hashes{};                 // of each open block's name
     std::unordered_map<std::string, std::size_t> functions{};  // where each name's first header starts
-    std::vector<std::pair<std::string, std::size_t>> headers{};
-    std::vector<nested_block> nested{};
+    block_names names{};
     std::string function_name{};  // the open function's, which outlives a failure's unwinding
 
     std::size_t here() const { return current_line_start(source); }
-    std::string_view raw(std::size_t at) const { return raw_line_at(source.data, at); }
 
-    std::size_t line_of(std::size_t at) {
-        if (lines.starts.empty()) lines = index_lines(source.data);
-        return line_at(lines, at);
-    }
-
-    // The line's text as the translator reads it, without the escaping:
-    // past its leading spaces and up to a zero byte.
-    std::string_view text_of(std::size_t at) const {
-        std::string_view whole = cut_at_zero(raw(at));
-        return whole.substr(std::min(whole.size(), text_column(whole) - 1));
-    }
-
-    location text_range(std::size_t at) {
-        std::string_view whole = cut_at_zero(raw(at));
-        std::size_t column = text_column(whole);
-        return {line_of(at), column, std::max(whole.size() + 1, column + 1)};
-    }
-
-    diagnostic& add(severity level, std::string_view name, location where, std::string message) {
-        found.push_back({level, std::string(name), where, std::move(message), {}});
+    diagnostic& add(diag id, location where, std::string message) {
+        found.push_back({id, where, std::move(message), {}});
         return found.back();
     }
-
-    diagnostic& warn(std::string_view name, std::size_t at, std::string message) {
-        return add(severity::warning, name, text_range(at), std::move(message));
+    diagnostic& warn(diag id, std::size_t at, std::string message) {
+        return add(id, text.text_range(at), std::move(message));
+    }
+    void note_at(diagnostic& d, std::size_t at, std::string message) {
+        d.notes.push_back({text.text_range(at), std::move(message)});
     }
 
-    // What cannot be seen on a line but changes how it reads.
-    void explain_invisibles(diagnostic& d, std::size_t at) {
-        std::string_view whole = raw(at);
-        std::size_t line = line_of(at);
-        if (line == 1 && whole.starts_with("\xEF\xBB\xBF"))
-            d.notes.push_back({{1, 1, 4},
-                               "the file begins with a byte order mark (EF BB BF), which reads as "
-                               "text of its first line"});
-        std::size_t column = text_column(whole);
-        if (column <= whole.size() && whole[column - 1] == '\t')
-            d.notes.push_back({{line, column, column + 1},
-                               "a tab, which is not indentation: only leading spaces are dropped"});
-        std::size_t cr = whole.find('\r');
-        if (cr != std::string_view::npos)
-            d.notes.push_back({{line, cr + 1, cr + 2},
-                               "a carriage return (0x0D) that ends no line: only LF and CR LF end "
-                               "lines, so a file whose lines end in lone CRs reads as one line"});
-        std::string_view visible = cut_at_zero(whole);
-        std::size_t last = visible.find_last_not_of(" \t");
-        std::size_t end = last == std::string_view::npos ? 0 : last + 1;
-        if (end < visible.size() && end + 1 >= column) {
-            std::string_view tail = visible.substr(end);
-            std::string what = tail == " "                                           ? "a trailing space"
-                               : tail.find_first_not_of(' ') == std::string_view::npos ? "trailing spaces"
-                               : tail == "\t"                                         ? "a trailing tab"
-                                                                                      : "trailing white space";
-            d.notes.push_back({{line, end + 1, visible.size() + 1},
-                               "the line ends in " + what + ", which the translator keeps as text"});
-        }
-    }
-
-    // Top level.
-    // Names come from the walk escaped, as the console sees them.
+    // Top level. Names come from the walk escaped, as the console sees them.
     void function_started(std::string_view header, std::string_view name) {
         std::size_t at = here();
         std::string_view raw_name = function_name_of(header);
         if (name.empty() || name.find_first_of(" \t") != std::string_view::npos) {
-            location where = text_range(at);
+            location where = text.text_range(at);
             where.column += header_keyword.size();
             where.end_column = where.column + std::max<std::size_t>(raw_name.size(), 1);
-            diagnostic& d = add(severity::warning, "function-name", where,
-                                name.empty() ? "the function has an empty name, so its block's variable has none"
-                                             : "the function name '" + std::string(name) +
-                                                   "' holds white space, which stays in its variable's and its "
-                                                   "file's names");
-            explain_invisibles(d, at);
+            diagnostic& d = add(diag::function_name, where, format_message(diag::function_name, {!name.empty(), name}));
+            explain_invisibles(text, d, at);
         }
         std::string key(name);
         auto [first, is_new] = functions.emplace(key, at);
         if (!is_new) {
-            diagnostic& d = warn("duplicate-function", at,
-                                 "a second function '" + key + "' replaces the first in the console and rewrites its file");
-            d.notes.push_back({text_range(first->second), "the first '" + key + "' is defined here"});
+            diagnostic& d = warn(diag::duplicate_function, at, format_message(diag::duplicate_function, {key}));
+            note_at(d, first->second, format_message(diag::note_first_function, {key}));
         }
-        headers.emplace_back(std::move(key), at);
+        names.headers.push_back({std::move(key), at, is_new});
         function_name = name;
     }
-    void function_ended(std::string_view) {}
-    void top_line_skipped() {}
 
-    // Blocks.
-    // The hooks that the walk calls at every level of its recursion stay
-    // small; what they rarely need to do stands apart, so that a deep
+    // Blocks. The hooks that the walk calls at every level of its recursion
+    // stay small; what they rarely need to do stands apart, so that a deep
     // nesting's stack holds little per level.
-    [[gnu::noinline]] void block_opened(std::string_view name, int level) {
+    [[gnu::noinline]] void block_opened(std::string_view name, int level, std::string_view opener) {
         std::size_t at = here();
         open.push_back({level == 0 ? std::string_view(function_name) : name, at});
         std::size_t depth = static_cast<std::size_t>(level);
@@ -171,19 +84,16 @@ struct source_checker {
         }
         levels[depth] = {};
         if (level == 0) {
-            level_hashes[0] = fnv_continue(fnv_basis, name);
+            level_hashes[0] = name_hash(name);
             return;
         }
         // A nested block's name is its parent's and a suffix.
-        level_hashes[depth] = fnv_continue(level_hashes[depth - 1], name.substr(open[depth - 1].name.size()));
-        nested.push_back({level_hashes[depth], at, headers.size() - 1});
+        level_hashes[depth] = name_hash(name.substr(open[depth - 1].name.size()), level_hashes[depth - 1]);
+        names.nested.push_back({level_hashes[depth], at, names.headers.size() - 1});
         levels[depth - 1].last = before_else::nothing;
-        std::string_view opener = walk_level_of(walk, static_cast<int>(depth) - 1).line;
         for (std::string_view keyword : {conditional_keyword, loop_keyword})
             if (opener.starts_with(keyword) && is_blank(opener.substr(keyword.size())))
-                warn("empty-condition", at,
-                     "'" + std::string(keyword.substr(0, keyword.size() - 1)) +
-                         "' without a condition: the console decides what an empty one means");
+                warn(diag::empty_condition, at, format_message(diag::empty_condition, {bare(keyword)}));
     }
     void block_closed(std::string_view, int) { open.pop_back(); }
 
@@ -191,19 +101,25 @@ struct source_checker {
         level_state& state = levels[static_cast<std::size_t>(level)];
         if (state.last != before_else::conditional || state.detached_by) return;
         state.detached_by = here() + 1;  // 0 stands for none
-        state.detached_by_comment = !text_of(state.detached_by - 1).empty();
+        state.detached_by_comment = !text.text_of(state.detached_by - 1).empty();
     }
 
     // Most statements begin with none of the characters a near miss begins
     // with; they cost a test of their first byte.
-    static bool may_be_near_miss(std::string_view text) {
-        switch (text.empty() ? '\0' : text.front()) {
+    static bool may_be_near_miss(std::string_view line) {
+        switch (line.empty() ? '\0' : line.front()) {
         case '{': case '}': case '\t': return true;
-        case 'e': return text.starts_with("else");
-        case 'f': return text.starts_with(header_keyword);
-        case 's': return text.starts_with("sp_sc_flow_");
+        case 'e': return line.starts_with(else_keyword);
+        case 'f': return line.starts_with(header_keyword);
+        case 's': return line.starts_with(common_prefix(conditional_keyword, loop_keyword));
         default: return false;
         }
+    }
+
+    static constexpr std::string_view common_prefix(std::string_view a, std::string_view b) {
+        std::size_t n = 0;
+        while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+        return a.substr(0, n);
     }
 
     void statement_added(int level, std::string_view line) {
@@ -215,82 +131,75 @@ struct source_checker {
 
     [[gnu::noinline]] void check_statement(level_state& state, bool after_opener, before_else last) {
         std::size_t at = here();
-        std::string_view text = text_of(at);
-        if (text.starts_with("else")) {
+        std::string_view line = text.text_of(at);
+        if (line.starts_with(else_keyword)) {
             check_else_statement(state, last, at);
-            return;
-        }
-        std::string_view core = trim_blanks(text);
-        if ((core == "{" || core == "}") && core != text) {
-            diagnostic& d = warn("brace-statement", at,
-                                 "'" + std::string(core) + "' with a tab or spaces around it on its line is a statement, not " +
-                                     (core == "}" ? "the end of the block" : "the start of a block"));
-            explain_invisibles(d, at);
-        } else if (core.size() > 1 && (core.front() == '}' || core.front() == '{')) {
-            diagnostic& d = warn("brace-statement", at,
-                                 "'" + std::string(1, core.front()) + "' with text after it on its line is a statement, not " +
-                                     (core.front() == '}' ? "the end of the block" : "the start of a block"));
-            if (core.starts_with("}") && trim_blanks(core.substr(1)).starts_with("else"))
-                d.notes.push_back({text_range(at), "write '}', 'else' and '{' on three lines of their own"});
-            explain_invisibles(d, at);
-        } else if (text == "{" && !after_opener) {
-            warn("stray-brace", at,
-                 "'{' opens no block here: only the line right after a header, a conditional, an 'else' "
-                 "or a loop opens one, so this line is a statement");
-        } else if (text.starts_with("\t")) {
-            state.opened_nothing = check_tab_indent(at, trim_blanks(text));
-        } else if (text.starts_with(header_keyword)) {
+        } else if (std::string_view core = trim_blanks(line); is_brace_with_more(core, line)) {
+            check_brace_statement(at, core);
+        } else if (line == open_brace && !after_opener) {
+            warn(diag::stray_brace, at, format_message(diag::stray_brace));
+        } else if (line.starts_with('\t')) {
+            state.opened_nothing = check_tab_indent(at, core);
+        } else if (line.starts_with(header_keyword)) {
             std::string block(open.back().name);
-            diagnostic& d = warn("function-in-block", at, "a 'function' line inside block '" + block + "' is a statement");
-            d.notes.push_back({text_range(open.back().at), "block '" + block + "', opened here, probably lacks its '}'"});
+            diagnostic& d = warn(diag::function_in_block, at, format_message(diag::function_in_block, {block}));
+            note_at(d, open.back().at, format_message(diag::note_block_lacks_close, {block}));
             state.opened_nothing = true;
         } else {
-            state.opened_nothing = check_keyword_space(at, text);
+            state.opened_nothing = check_keyword_space(at, line);
         }
     }
-    void control_added(int, std::string_view) {}
+
+    // A brace with blanks around it, or with text after it.
+    static bool is_brace_with_more(std::string_view core, std::string_view line) {
+        if ((core == open_brace || core == close_brace) && core != line) return true;
+        return core.size() > 1 && (core.front() == '}' || core.front() == '{');
+    }
+
+    void check_brace_statement(std::size_t at, std::string_view core) {
+        bool alone = core.size() == 1;
+        bool closing = core.front() == '}';
+        diagnostic& d = warn(diag::brace_statement, at,
+                             format_message(diag::brace_statement, {core.substr(0, 1), !alone, closing}));
+        if (!alone && closing && trim_blanks(core.substr(1)).starts_with(else_keyword))
+            note_at(d, at, format_message(diag::note_split_else));
+        explain_invisibles(text, d, at);
+    }
 
     void check_else_statement(level_state& state, before_else last, std::size_t at) {
         if (last == before_else::conditional && state.detached_by) {
-            std::string by = state.detached_by_comment ? "comment" : "empty line";
             std::size_t detached_at = state.detached_by - 1;
-            diagnostic& d = warn("detached-else", at,
-                                 "this 'else' is cut off from its conditional by the " + by + " at line " +
-                                     std::to_string(line_of(detached_at)) +
-                                     ", so it is a statement, and so are the lines of its block");
-            d.notes.push_back({text_range(detached_at), "this " + by + " ends the conditional"});
+            diagnostic& d = warn(diag::detached_else, at,
+                                 format_message(diag::detached_else,
+                                                {state.detached_by_comment, text.line_of(detached_at)}));
+            note_at(d, detached_at, format_message(diag::note_detached_by, {state.detached_by_comment}));
             state.opened_nothing = true;
         } else if (last == before_else::loop) {
-            warn("else-after-loop", at,
-                 "a loop takes no 'else': this line is a statement, and so are the lines of its block");
+            warn(diag::else_after_loop, at, format_message(diag::else_after_loop));
             state.opened_nothing = true;
         }
     }
 
     // True when the line looks like one that opens a block.
     bool check_tab_indent(std::size_t at, std::string_view rest) {
-        for (std::string_view word : {conditional_keyword, loop_keyword, std::string_view("//"),
-                                      std::string_view("else"), header_keyword}) {
-            if (!rest.starts_with(trim_blanks(word))) continue;
-            diagnostic& d = warn("tab-indent", at,
-                                 "a tab before '" + std::string(trim_blanks(word)) +
-                                     "' makes this line a statement: indent with spaces");
-            explain_invisibles(d, at);
-            return word != "//";
+        for (std::string_view word : {conditional_keyword, loop_keyword, comment_mark, else_keyword, header_keyword}) {
+            if (!rest.starts_with(bare(word))) continue;
+            diagnostic& d = warn(diag::tab_indent, at, format_message(diag::tab_indent, {bare(word)}));
+            explain_invisibles(text, d, at);
+            return word != comment_mark;
         }
         return false;
     }
 
-    bool check_keyword_space(std::size_t at, std::string_view text) {
+    bool check_keyword_space(std::size_t at, std::string_view line) {
         for (std::string_view keyword : {conditional_keyword, loop_keyword}) {
-            std::string_view word = keyword.substr(0, keyword.size() - 1);
-            if (!text.starts_with(word)) continue;
-            if (text.size() > word.size() && text[word.size()] != '\t' && text[word.size()] != '(') continue;
-            location where = text_range(at);
+            std::string_view word = bare(keyword);
+            if (!line.starts_with(word)) continue;
+            if (line.size() > word.size() && line[word.size()] != '\t' && line[word.size()] != '(') continue;
+            location where = text.text_range(at);
             where.end_column = where.column + word.size();
-            diagnostic& d = add(severity::warning, "keyword-space", where,
-                                "'" + std::string(word) + "' needs a space after it: without one this line is a statement");
-            explain_invisibles(d, at);
+            diagnostic& d = add(diag::keyword_space, where, format_message(diag::keyword_space, {word}));
+            explain_invisibles(text, d, at);
             return true;
         }
         return false;
@@ -298,20 +207,13 @@ struct source_checker {
 
     [[gnu::noinline]] void else_read(int) {
         std::size_t at = here();
-        std::string_view text = text_of(at);
-        if (text == "else") return;
-        location where = text_range(at);
-        if (text[4] == ' ' || text[4] == '\t') {
-            where.column += 5;
-            warn_at("else-text", where,
-                    "text after 'else' is ignored: '" + std::string(trim_blanks(text.substr(4))) + "' is thrown away");
-        } else {
-            warn_at("else-text", where,
-                    "'" + std::string(text) + "' counts as 'else': only the first four characters of the line are read");
-        }
-    }
-    void warn_at(std::string_view name, location where, std::string message) {
-        add(severity::warning, name, where, std::move(message));
+        std::string_view line = text.text_of(at);
+        if (line == else_keyword) return;
+        location where = text.text_range(at);
+        bool separated = line[else_keyword.size()] == ' ' || line[else_keyword.size()] == '\t';
+        if (separated) where.column += else_keyword.size() + 1;
+        add(diag::else_text, where,
+            format_message(diag::else_text, {!separated, separated ? trim_blanks(line.substr(else_keyword.size())) : line}));
     }
 
     void conditional_ended(int level, bool had_else) {
@@ -321,70 +223,26 @@ struct source_checker {
     }
     void loop_ended(int level) { levels[static_cast<std::size_t>(level)].last = before_else::loop; }
 
-    // What the walk stopped at.
+    // What the walk stopped at: the failure says where.
     void failed(const translation_failure& failure) {
-        std::string message = failure.message;
-        if (message.ends_with('\n')) message.pop_back();
-        std::size_t at = here();
-        if (message.empty()) {
-            std::size_t last = line_of(source.data.size());
-            std::size_t end = raw(lines.starts[last - 1]).size() + 1;
+        if (failure.id == diag::unterminated_block) {
+            std::size_t last = text.line_of(source.bytes().size());
+            std::size_t end = text.raw(text.lines.starts[last - 1]).size() + 1;
             std::string block(open.back().name);
-            diagnostic& d = add(severity::error, "unterminated-block", {last, end, end + 1},
-                                "End of input inside block '" + block + "': its '}' is missing");
-            d.notes.push_back({text_range(open.back().at), "block '" + block + "' opens here"});
-            explain_invisibles(d, open.back().at);
+            diagnostic& d = add(diag::unterminated_block, {last, end, end + 1},
+                                format_message(diag::unterminated_block, {block}));
+            note_at(d, open.back().at, format_message(diag::note_block_opens, {block}));
+            explain_invisibles(text, d, open.back().at);
             return;
         }
-        std::string_view name = message.starts_with("Unknown line:")      ? "unknown-line"
-                                : message.starts_with("Expected '{'")      ? "expected-brace"
-                                : message.starts_with("Invalid function") ? "invalid-function-name"
-                                                                          : "nesting-too-deep";
-        diagnostic& d = add(severity::error, name, text_range(at), message);
-        if (name == "expected-brace") {
-            d.notes.push_back({text_range(open.back().at),
-                               "the block of '" + std::string(text_of(open.back().at)) +
-                                   "' must begin on the next line"});
-            if (is_skipped_line(text_of(at)))
-                d.notes.push_back({text_range(at), "not even an empty line or a comment may stand before the '{'"});
+        std::size_t at = failure.at;
+        diagnostic& d = add(failure.id, text.text_range(at), format_message(failure.id, {failure.subject}));
+        if (failure.id == diag::expected_brace) {
+            note_at(d, open.back().at,
+                    format_message(diag::note_expected_brace_opener, {text.text_of(open.back().at)}));
+            if (is_skipped_line(text.text_of(at))) note_at(d, at, format_message(diag::note_expected_brace_skipped));
         }
-        explain_invisibles(d, at);
-    }
-
-    // Names that meet in the console: a function named like another's
-    // nested block.
-    void check_name_clashes() {
-        std::sort(nested.begin(), nested.end(),
-                  [](const nested_block& a, const nested_block& b) { return a.hash < b.hash; });
-        for (const auto& [name, at] : headers) {
-            if (functions.at(name) != at) continue;  // a duplicate is reported as such
-            std::uint64_t hash = fnv_continue(fnv_basis, name);
-            auto clash = std::lower_bound(nested.begin(), nested.end(), hash,
-                                          [](const nested_block& a, std::uint64_t h) { return a.hash < h; });
-            if (clash == nested.end() || clash->hash != hash) continue;
-            const std::string& owner = headers[clash->function].first;
-            if (!name.starts_with(owner + "_")) continue;
-            diagnostic& d = warn("name-clash", at,
-                                 "function '" + name + "' has the name of a nested block of '" + owner +
-                                     "': one replaces the other in the console");
-            d.notes.push_back({text_range(clash->at), "the nested block '" + name + "' opens here"});
-        }
-    }
-
-    void check_zero_bytes() {
-        std::size_t end = std::min(source.position, source.data.size());
-        std::size_t reported = 0;
-        for (std::size_t at = 0;; ++at) {
-            const void* zero = std::memchr(source.data.data() + at, '\0', end - at);
-            if (!zero) break;
-            at = static_cast<std::size_t>(static_cast<const char*>(zero) - source.data.data());
-            std::size_t line = line_of(at);
-            if (line == reported) continue;
-            reported = line;
-            std::size_t column = at - lines.starts[line - 1] + 1;
-            add(severity::warning, "zero-byte", {line, column, column + 1},
-                "a zero byte cuts this line: the translator drops the rest of it");
-        }
+        explain_invisibles(text, d, at);
     }
 };
 
@@ -393,20 +251,23 @@ struct source_checker {
 check_result check_source(source_stream source) {
     check_result result;
     source_walk walk{source, {}};
-    source_checker checker{source, walk, result.diagnostics};
+    source_checker checker{{}, source, {source.bytes()}, result.diagnostics};
     try {
         walk_source(walk, checker);
     } catch (const translation_failure& failure) {
         checker.failed(failure);
     }
-    checker.check_name_clashes();
-    checker.check_zero_bytes();
+    check_name_clashes(checker.names, checker.text, result.diagnostics);
+    check_zero_bytes(checker.text, std::min(source.position, source.bytes().size()), result.diagnostics);
     std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(),
                      [](const diagnostic& a, const diagnostic& b) {
                          return a.where.line != b.where.line ? a.where.line < b.where.line
                                                              : a.where.column < b.where.column;
                      });
-    result.data = std::move(source.data);
+    if (source.mapping)
+        result.data = source.bytes();
+    else
+        result.data = std::move(source.data);
     return result;
 }
 
@@ -415,10 +276,8 @@ check_result check_file(const std::string& path) {
     try {
         source = load_source(path);
     } catch (const translation_failure& failure) {
-        std::string message = failure.message;
-        if (message.ends_with('\n')) message.pop_back();
         check_result result;
-        result.diagnostics.push_back({severity::error, "read-error", {0, 0, 0}, message, {}});
+        result.diagnostics.push_back({failure.id, {0, 0, 0}, format_message(failure.id, {failure.subject}), {}});
         return result;
     }
     return check_source(std::move(source));

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-enum class severity { error, warning, note };
+#include "syntax/diagnostics.h"
 
 // Lines count from 1; columns count bytes of the line as it stands in the
 // file, from 1, and a range ends before `end_column`.
@@ -20,12 +20,14 @@ struct note {
 };
 
 struct diagnostic {
-    severity level = severity::error;
-    std::string name;  // a warning's name for -W, or the kind of error
+    diag id = diag::unknown_line;
     location where;
     std::string message;
     std::vector<note> notes;
 };
+
+inline severity level_of(const diagnostic& d) { return kind_of(d.id).level; }
+inline std::string_view name_of(const diagnostic& d) { return kind_of(d.id).name; }
 
 // What checking one source found, with the source's bytes, so that a report
 // can show the lines it points at.

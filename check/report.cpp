@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "check/warnings.h"
 #include "syntax/source_lines.h"
 
 namespace {
@@ -50,12 +49,13 @@ std::string printable(const std::string& text) {
 }
 
 void print_heading(std::FILE* out, const palette& p, const std::string& file, const location& where,
-                   severity level, const std::string& message, const std::string& name) {
+                   severity level, const std::string& message, std::string_view name) {
     std::fprintf(out, "%s%s", p.locus, file.c_str());
     if (where.line > 0) std::fprintf(out, ":%zu:%zu", where.line, where.column);
     std::fprintf(out, ":%s %s%s:%s %s", p.reset, color_of(p, level), severity_name(level), p.reset,
                  printable(message).c_str());
-    if (level == severity::warning) std::fprintf(out, " [%s-W%s%s]", p.warning, name.c_str(), p.reset);
+    if (level == severity::warning)
+        std::fprintf(out, " [%s-W%.*s%s]", p.warning, static_cast<int>(name.size()), name.data(), p.reset);
     std::fputc('\n', out);
 }
 
@@ -139,7 +139,7 @@ void report_gnu(std::FILE* out, const checked_file& file, bool color) {
     palette p = colors(color);
     line_index lines = index_lines(file.result.data);
     for (const diagnostic& d : file.result.diagnostics) {
-        print_heading(out, p, file.name, d.where, d.level, d.message, d.name);
+        print_heading(out, p, file.name, d.where, level_of(d), d.message, name_of(d));
         if (d.where.line > 0) print_source_line(out, p, raw_line(lines, file.result.data, d.where.line), d.where);
         for (const note& n : d.notes) print_heading(out, p, file.name, n.where, severity::note, n.message, "");
     }
@@ -159,8 +159,8 @@ std::string report_json(const std::vector<checked_file>& files) {
                            {"line", d.where.line},
                            {"column", d.where.column},
                            {"end_column", d.where.end_column},
-                           {"severity", severity_name(d.level)},
-                           {"name", d.name},
+                           {"severity", severity_name(level_of(d))},
+                           {"name", name_of(d)},
                            {"message", d.message},
                            {"notes", notes}});
         }
@@ -182,23 +182,27 @@ nlohmann::json sarif_location(const std::string& uri, std::string_view line, con
 }  // namespace
 
 std::string report_sarif(const std::vector<checked_file>& files, const std::string& version) {
+    // The rules are the table's rows that the checker reports, in its order.
     nlohmann::json rules = nlohmann::json::array();
-    for (const diagnostic_kind& kind : diagnostic_kinds)
-        rules.push_back({{"id", kind.name},
-                         {"shortDescription", {{"text", kind.summary}}},
-                         {"defaultConfiguration", {{"level", kind.is_warning ? "warning" : "error"}}}});
+    std::size_t rule_index[static_cast<std::size_t>(diag::count)] = {};
+    for (const diagnostic_kind* kind = begin_kinds(); kind != end_kinds(); ++kind) {
+        if (!kind->checked || kind->level == severity::note) continue;
+        rule_index[static_cast<std::size_t>(kind->id)] = rules.size();
+        rules.push_back({{"id", kind->name},
+                         {"shortDescription", {{"text", kind->summary}}},
+                         {"defaultConfiguration", {{"level", kind->level == severity::warning ? "warning" : "error"}}}});
+    }
     nlohmann::json results = nlohmann::json::array();
     for (const checked_file& file : files) {
         line_index lines = index_lines(file.result.data);
         std::string uri = uri_of(file.name);
         auto line_text = [&](std::size_t number) { return raw_line(lines, file.result.data, number); };
         for (const diagnostic& d : file.result.diagnostics) {
-            nlohmann::json result = {{"ruleId", d.name},
-                                     {"level", d.level == severity::error ? "error" : "warning"},
+            nlohmann::json result = {{"ruleId", name_of(d)},
+                                     {"ruleIndex", rule_index[static_cast<std::size_t>(d.id)]},
+                                     {"level", level_of(d) == severity::error ? "error" : "warning"},
                                      {"message", {{"text", d.message}}},
                                      {"locations", {sarif_location(uri, line_text(d.where.line), d.where)}}};
-            for (std::size_t i = 0; i < std::size(diagnostic_kinds); ++i)
-                if (diagnostic_kinds[i].name == d.name) result["ruleIndex"] = i;
             nlohmann::json related = nlohmann::json::array();
             for (const note& n : d.notes) {
                 nlohmann::json place = sarif_location(uri, line_text(n.where.line), n.where);

@@ -1,21 +1,13 @@
-#include <csignal>
+// blockcfg-fmt: indents a script by the depth at which blockcfg reads it.
 #include <cstdio>
-#include <new>
-#include <string>
-#include <vector>
 
-#include "driver/fmt_command.h"
+#include "driver/options.h"
+#include "format/command.h"
+#include "platform/platform.h"
 
 int main(int argc, char** argv) {
-    std::signal(SIGPIPE, SIG_IGN);
-    int status;
-    try {
-        std::vector<std::string> args(argv + 1, argv + argc);
-        status = run_blockcfg_fmt(args, {stdin, stdout, stderr});
-    } catch (const std::bad_alloc&) {
-        std::fputs("blockcfg-fmt: Out of memory\n", stderr);
-        status = 1;
-    }
+    platform::ignore_broken_pipes();
+    int status = run_blockcfg_fmt(arguments_of(argc, argv, "blockcfg-fmt: "), {stdin, stdout, stderr});
     if (std::fflush(stdout) != 0 && status == 0) status = 1;
     return status;
 }

@@ -3,14 +3,13 @@
 #include <cstring>
 #include <vector>
 
-#include "check/checker.h"
 #include "syntax/block_walk.h"
 #include "syntax/source_lines.h"
 
 namespace {
 
 // Records, for every line the walk reads, the depth at which it reads it.
-struct depth_recorder {
+struct depth_recorder : walk_visitor {
     const source_stream& source;
     const line_index& lines;
     std::vector<int>& depths;  // by line number, from 1
@@ -26,10 +25,9 @@ struct depth_recorder {
     }
 
     void function_started(std::string_view, std::string_view) { at(here(), 0); }
-    void function_ended(std::string_view) {}
     void top_line_skipped() { at(here(), 0); }
     // The line that opens a block and the block's "{", which is the next.
-    void block_opened(std::string_view, int level) {
+    void block_opened(std::string_view, int level, std::string_view) {
         std::size_t line = here();
         at(line, level);
         at(line + 1, level);
@@ -37,37 +35,26 @@ struct depth_recorder {
     void block_closed(std::string_view, int level) { at(here(), level); }
     void line_skipped(int level) { at(here(), level + 1); }
     void statement_added(int level, std::string_view) { at(here(), level + 1); }
-    void control_added(int, std::string_view) {}
     void else_read(int level) { at(here(), level + 1); }
-    void conditional_ended(int, bool) {}
-    void loop_ended(int) {}
 };
 
 }  // namespace
 
 format_result format_source(std::string bytes, int indent) {
     // The reader ends the input at a 0x1A; what follows is kept as it is.
-    std::size_t input_end = std::min(bytes.find('\x1A'), bytes.size());
-    std::string tail = bytes.substr(input_end);
-    bytes.resize(input_end);
+    std::size_t end = input_end(bytes);
+    std::string tail = bytes.substr(end);
+    bytes.resize(end);
     source_stream source;
     source.data = std::move(bytes);
     line_index lines = index_lines(source.data);
     std::vector<int> depths(lines.starts.size() + 1, 0);
     source_walk walk{source, {}};
-    depth_recorder recorder{source, lines, depths};
+    depth_recorder recorder{{}, source, lines, depths};
     try {
         walk_source(walk, recorder);
-    } catch (const translation_failure&) {
-        source.position = 0;
-        check_result checked = check_source(std::move(source));
-        format_result failed{{}, std::move(checked.data) + tail, false, diagnostic{}};
-        for (diagnostic& d : checked.diagnostics)
-            if (d.level == severity::error) {
-                failed.failure = std::move(d);
-                break;
-            }
-        return failed;
+    } catch (translation_failure& failure) {
+        return {{}, std::move(source.data) + tail, false, std::move(failure)};
     }
 
     format_result result;

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "check/diagnostic.h"
+#include "syntax/failure.h"
 
 // A source with each line indented by the depth of the block in which the
 // translator reads it: headers and top-level comments at 0, a block's braces
@@ -16,7 +16,7 @@ struct format_result {
     std::string text;                   // the formatted source, when it translates
     std::string original;               // the bytes given
     bool changed = false;               // whether the two differ
-    std::optional<diagnostic> failure;  // the translator's failure, when it does not translate
+    std::optional<translation_failure> failure;  // the translator's, when it does not translate
 };
 
 format_result format_source(std::string bytes, int indent);

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lsp/framing.h"
+#include "lsp/transport.h"
 #include "lsp/server.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

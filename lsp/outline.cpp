@@ -3,11 +3,12 @@
 #include <cstring>
 
 #include "syntax/block_walk.h"
+#include "syntax/source.h"
 #include "syntax/source_lines.h"
 
 namespace {
 
-struct outline_recorder {
+struct outline_recorder : walk_visitor {
     const source_stream& source;
     outline& result;
     std::vector<std::size_t> open{};  // indices of the open blocks
@@ -19,10 +20,7 @@ struct outline_recorder {
         return std::string(raw.substr(std::min(raw.size(), text_column(raw) - 1)));
     }
 
-    void function_started(std::string_view, std::string_view) {}
-    void function_ended(std::string_view) {}
-    void top_line_skipped() {}
-    void block_opened(std::string_view name, int level) {
+    void block_opened(std::string_view name, int level, std::string_view) {
         std::size_t at = here();
         std::size_t next = source.position;
         outline_block block{std::string(name), line_text(at), level, at, next, outline_block::npos, {}, {}};
@@ -38,7 +36,6 @@ struct outline_recorder {
         result.blocks[open.back()].close_at = here();
         open.pop_back();
     }
-    void line_skipped(int) {}
     // The outline outlives its source, so it keeps escaped copies.
     void statement_added(int, std::string_view raw) {
         escaped.clear();
@@ -46,19 +43,15 @@ struct outline_recorder {
         append_built_statement(result.blocks[open.back()].statements, escaped);
     }
     void control_added(int, std::string_view text) { append_built_statement(result.blocks[open.back()].statements, text); }
-    void else_read(int) {}
-    void conditional_ended(int, bool) {}
-    void loop_ended(int) {}
 };
 
 }  // namespace
 
 outline outline_of(std::string_view text) {
     outline result;
-    source_stream source;
-    source.data.assign(text.substr(0, std::min(text.find('\x1A'), text.size())));
+    source_stream source = source_from_text(text);
     source_walk walk{source, {}};
-    outline_recorder recorder{source, result};
+    outline_recorder recorder{{}, source, result};
     try {
         walk_source(walk, recorder);
     } catch (const translation_failure&) {

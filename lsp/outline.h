@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "translate/block_translator.h"
+#include "translate/definition.h"
 
 struct outline_block {
     std::string name;          // the console variable, escaped as the translator names it

@@ -3,25 +3,25 @@
 // The language server's state and its one entry: a message body in, the
 // messages to send out. Requests are answered in the order they come, so a
 // $/cancelRequest never finds one still running.
+//
+// Its layers, each in files of its own: transport (framing, the loop on
+// the standard streams), protocol (the JSON-RPC envelope, error codes and
+// the one table of methods), documents (the store, changes, positions) and
+// features (diagnostics, symbols, hover, folding, formatting, quick fixes).
 
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "lsp/documents.h"
 #include "lsp/positions.h"
-
-struct lsp_document {
-    std::string text;
-    long long version = 0;
-};
 
 struct lsp_server {
     bool initialized = false;
     bool shut_down = false;  // a shutdown request came
     bool exited = false;     // an exit notification came
     position_encoding encoding = position_encoding::utf16;
-    std::map<std::string, lsp_document, std::less<>> documents;
+    document_store documents;
 };
 
 // Handles one message body; returns the JSON bodies to send, in order.

@@ -6,22 +6,9 @@
 // translator writes definitions as it walks; the checker collects
 // diagnostics. Each is a visitor of this one walk, so they cannot disagree.
 //
-// A visitor is any type with these members (the walk calls them in source
-// order; `level` 0 is a function's own block, and the walk's current line
-// and the source's position tell where it stands):
-//
-//   void function_started(std::string_view header, std::string_view name);
-//   void function_ended(std::string_view name);
-//   void top_line_skipped();                     // an empty line or comment
-//   void block_opened(std::string_view name, int level);  // before its "{"
-//   void block_closed(std::string_view name, int level);  // at its "}"
-//   void line_skipped(int level);                // an empty line or comment
-//   void statement_added(int level, std::string_view text);  // raw, in the source
-//   void control_added(int level, std::string_view statement);  // escaped
-//   void else_read(int level);                   // the current line is an "else"
-//   void conditional_ended(int level, bool had_else);
-//   void loop_ended(int level);
-//
+// A visitor derives from walk_visitor, whose hooks do nothing, and writes
+// the hooks it uses; the walk calls them in source order. `level` 0 is a
+// function's own block, and the source's position tells where it stands.
 // Lines are read raw (read_source_line); the names and control statements
 // the walk builds are escaped, as the translator writes them. A failure (a
 // line the translator refuses, or the end of the input inside a block)
@@ -33,12 +20,26 @@
 #include <string_view>
 #include <vector>
 
+#include "syntax/escape.h"
 #include "syntax/failure.h"
+#include "syntax/keywords.h"
 #include "syntax/line_reader.h"
+#include "syntax/source_lines.h"
 
-constexpr std::string_view header_keyword = "function ";
-constexpr std::string_view conditional_keyword = "sp_sc_flow_if ";
-constexpr std::string_view loop_keyword = "sp_sc_flow_while ";
+struct walk_visitor {
+    void function_started(std::string_view /*header*/, std::string_view /*name*/) {}
+    void function_ended(std::string_view /*name*/) {}
+    void top_line_skipped() {}  // an empty line or comment
+    // Before its "{"; `opener` is the header, control or "else" line.
+    void block_opened(std::string_view /*name*/, int /*level*/, std::string_view /*opener*/) {}
+    void block_closed(std::string_view /*name*/, int /*level*/) {}  // at its "}"
+    void line_skipped(int /*level*/) {}  // an empty line or comment
+    void statement_added(int /*level*/, std::string_view /*raw*/) {}  // as it stands in the source
+    void control_added(int /*level*/, std::string_view /*statement*/) {}  // escaped
+    void else_read(int /*level*/) {}  // the current line is an "else"
+    void conditional_ended(int /*level*/, bool /*had_else*/) {}
+    void loop_ended(int /*level*/) {}
+};
 
 // A function's own block is level 0; a block nested directly in it level 1.
 // Blocks deeper than this are refused: every level lengthens every name below
@@ -46,29 +47,12 @@ constexpr std::string_view loop_keyword = "sp_sc_flow_while ";
 // square of the depth.
 constexpr int max_nesting_level = 1000;
 
-// The function name of a header line's text: everything after "function "
-// up to the first "(", untrimmed and possibly empty.
-inline std::string_view function_name_of(std::string_view header_text) {
-    std::string_view rest = header_text.substr(header_keyword.size());
-    return rest.substr(0, rest.find('('));
-}
-
-// A function name with a separator in it would steer the function file into
-// another directory.
-inline bool is_valid_function_name(std::string_view function_name) {
-    return function_name.find_first_of("\\/:") == std::string_view::npos;
-}
-
-inline bool is_skipped_line(std::string_view text) {
-    return text.empty() || text.starts_with("//");
-}
-
-// Refuses the source with a message that quotes `text` as the translator
+// Refuses the source at its current line, naming `raw` as the translator
 // shows it, escaped.
-[[noreturn]] inline void refuse(const char* head, std::string_view raw) {
+[[noreturn]] inline void refuse(const source_stream& source, diag id, std::string_view raw) {
     std::string shown;
     escape_text(raw, shown);
-    fail(1, quoted_message(head, shown));
+    fail(id, current_line_start(source), std::move(shown));
 }
 
 // The buffers of one nesting level, kept from block to block, so that once
@@ -106,7 +90,8 @@ inline void add_call(const source_walk& walk, std::string& statement, std::strin
 }
 
 template <class Visitor>
-void walk_block(source_walk& walk, Visitor& visitor, std::string_view block_name, int level);
+void walk_block(source_walk& walk, Visitor& visitor, std::string_view block_name, int level,
+                std::string_view opener);
 
 namespace walk_detail {
 
@@ -118,7 +103,7 @@ inline line_kind kind_of(std::string_view line) {
     if (line.empty()) return line_kind::skipped;
     switch (line.front()) {
     case '}': return line.size() == 1 ? line_kind::close : line_kind::statement;
-    case '/': return line.starts_with("//") ? line_kind::skipped : line_kind::statement;
+    case '/': return line.starts_with(comment_mark) ? line_kind::skipped : line_kind::statement;
     case 's':
         if (line.starts_with(conditional_keyword)) return line_kind::conditional;
         if (line.starts_with(loop_keyword)) return line_kind::loop;
@@ -144,7 +129,7 @@ std::string_view walk_sub_block(source_walk& walk, Visitor& visitor, block_state
     char* first = std::end(digits);
     for (int number = ++block.sub_blocks; number > 0; number /= 10) *--first = static_cast<char>('0' + number % 10);
     name.assign(block.name).append(1, '_').append(first, std::end(digits));
-    walk_block(walk, visitor, name, block.level + 1);
+    walk_block(walk, visitor, name, block.level + 1, block.buffers.line);
     return name;
 }
 
@@ -153,7 +138,7 @@ std::string_view walk_sub_block(source_walk& walk, Visitor& visitor, block_state
 template <class Visitor>
 std::string& start_control(source_walk& walk, Visitor& visitor, block_state& block) {
     if (block.level + 1 > max_nesting_level)
-        refuse("Nesting too deep:", block.buffers.line);
+        refuse(walk.source, diag::nesting_too_deep, block.buffers.line);
     std::string& control = block.buffers.control;
     control.clear();
     escape_text(block.buffers.line, control);
@@ -168,7 +153,7 @@ bool walk_conditional(source_walk& walk, Visitor& visitor, block_state& block) {
     std::string& control = start_control(walk, visitor, block);
     std::string_view& line = block.buffers.line;
     read_source_line(walk.source, false, line);
-    bool is_else = line.starts_with("else");
+    bool is_else = line.starts_with(else_keyword);
     if (is_else) {
         visitor.else_read(block.level);
         add_call(walk, control, walk_sub_block(walk, visitor, block));
@@ -189,12 +174,13 @@ void walk_loop(source_walk& walk, Visitor& visitor, block_state& block) {
 // Walks one block, from its "{" line through its closing "}" line; the
 // source must stand at the line that opens it.
 template <class Visitor>
-void walk_block(source_walk& walk, Visitor& visitor, std::string_view block_name, int level) {
-    visitor.block_opened(block_name, level);
+void walk_block(source_walk& walk, Visitor& visitor, std::string_view block_name, int level,
+                std::string_view opener) {
+    visitor.block_opened(block_name, level, opener);
     walk_detail::block_state block{block_name, level, walk_level_of(walk, level)};
     std::string_view& line = block.buffers.line;
     read_source_line(walk.source, false, line);
-    if (line != "{") refuse("Expected '{', found", line);
+    if (line != open_brace) refuse(walk.source, diag::expected_brace, line);
     read_source_line(walk.source, false, line);
     for (;;) {
         bool next_line_read = false;
@@ -222,13 +208,13 @@ void walk_source(source_walk& walk, Visitor& visitor) {
             visitor.top_line_skipped();
             continue;
         }
-        if (!line.starts_with(header_keyword)) refuse("Unknown line:", line);
+        if (!line.starts_with(header_keyword)) refuse(walk.source, diag::unknown_line, line);
         name.clear();
         escape_text(function_name_of(line), name);
-        if (!is_valid_function_name(name)) refuse("Invalid function name:", function_name_of(line));
+        if (!is_valid_function_name(name)) refuse(walk.source, diag::invalid_function_name, function_name_of(line));
         walk.names_hold_escapes = name.find('%') != std::string::npos;
         visitor.function_started(line, name);
-        walk_block(walk, visitor, name, 0);
+        walk_block(walk, visitor, name, 0, line);
         visitor.function_ended(name);
     }
 }

@@ -1,26 +1,34 @@
 #pragma once
 
+// A failure ends the whole run. It unwinds to the entry point carrying what
+// it is (a row of the diagnostics table), where it stands, and the text it
+// names; the entry point prints its message and exits with status 1, so that
+// every program can be driven in-process by tests and fuzzers.
+
+#include <cstddef>
 #include <string>
-#include <string_view>
 #include <utility>
 
-// A failure ends the whole run. It unwinds to the entry point, which prints
-// the message (when there is one) and exits with the status, so that the
-// translation can be driven in-process by tests and the fuzzer.
+#include "syntax/diagnostics.h"
+
 struct translation_failure {
-    int status;
-    std::string message;  // one line ending in '\n', or empty for a silent failure
+    diag id;
+    std::size_t at;       // where the line it stopped at starts in the source; npos for none
+    std::string subject;  // the line's text escaped, a name or a path: what the message names
+
+    static constexpr std::size_t nowhere = static_cast<std::size_t>(-1);
 };
 
-[[noreturn]] inline void fail(int status, std::string message) {
-    throw translation_failure{status, std::move(message)};
+[[noreturn]] inline void fail(diag id, std::size_t at, std::string subject = {}) {
+    throw translation_failure{id, at, std::move(subject)};
 }
 
-// The messages of a failure quote a text between single quotes.
-inline std::string quoted_message(const char* head, std::string_view text) {
-    std::string message(head);
-    message += " '";
-    message += text;
-    message += "'\n";
-    return message;
+// The translator's message for a failure: one line ending in '\n', or
+// nothing for a silent failure.
+inline std::string message_of(const translation_failure& failure) {
+    if (kind_of(failure.id).silent) return {};
+    return format_message(failure.id, {failure.subject}) + "\n";
 }
+
+// Every failure after the arguments were taken ends the run with status 1.
+constexpr int failure_status = 1;

@@ -38,8 +38,8 @@ std::size_t current_line_start(const source_stream& source) {
     std::string_view bytes = source.bytes();
     std::size_t end = source.position;
     if (end > 0 && bytes[end - 1] == '\n') --end;
-    const void* feed = end ? ::memrchr(bytes.data(), '\n', end) : nullptr;
-    return feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - bytes.data()) + 1 : 0;
+    std::size_t feed = end ? bytes.rfind('\n', end - 1) : std::string_view::npos;
+    return feed == std::string_view::npos ? 0 : feed + 1;
 }
 
 std::string_view raw_line_at(std::string_view data, std::size_t at) {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "syntax/line_reader.h"
+#include "syntax/source.h"
 
 // The offset in the source's data at which each line starts; a line ends at
 // its line feed, which is not part of it (nor is the CR of a CR LF).

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "check/checker.h"
-#include "driver/translate_source.h"
+#include "translate/translate_source.h"
 #include "syntax/failure.h"
 #include "syntax/line_reader.h"
 #include "syntax/source_lines.h"
@@ -21,21 +21,31 @@ inline std::string disagreement(const std::string& path, std::FILE* messages) {
     std::string data(source.bytes());
     std::string failure_message;
     bool failed = false;
+    diag failure_id = diag::count;
+    std::size_t failure_at = translation_failure::nowhere;
     try {
         translate_loaded(source, {path, "cfg/", ""}, messages);
     } catch (const translation_failure& failure) {
         failed = true;
-        failure_message = failure.message;
+        failure_message = message_of(failure);
+        failure_id = failure.id;
+        failure_at = failure.at;
     }
     // Failures of the file system are no fault of the source.
-    if (failure_message.starts_with("File write error")) return "";
-    std::size_t stop_line = current_line(index_lines(data), source);
+    if (failure_id == diag::write_error) return "";
+    line_index lines = index_lines(data);
+    std::size_t stop_line = current_line(lines, source);
+    // A refused line carries where it starts.
+    if (failed && failure_at != translation_failure::nowhere && failure_id != diag::unterminated_block &&
+        line_at(lines, failure_at) != stop_line)
+        return "the failure carries line " + std::to_string(line_at(lines, failure_at)) + ", the reader stopped at " +
+               std::to_string(stop_line);
 
     check_result checked = check_source(load_source(path));
     const diagnostic* error = nullptr;
     int errors = 0;
     for (const diagnostic& d : checked.diagnostics) {
-        if (d.level != severity::error) continue;
+        if (level_of(d) != severity::error) continue;
         if (!error) error = &d;
         ++errors;
     }
@@ -44,7 +54,7 @@ inline std::string disagreement(const std::string& path, std::FILE* messages) {
     if (!error) return "the translator fails (" + failure_message + ") and the checker reports no error";
     if (errors != 1) return "more than one error";
     if (failure_message.ends_with('\n')) failure_message.pop_back();
-    if (failure_message.empty() ? error->name != "unterminated-block" : error->message != failure_message)
+    if (error->id != failure_id || (!failure_message.empty() && error->message != failure_message))
         return "the translator says '" + failure_message + "', the checker '" + error->message + "'";
     if (error->where.line != stop_line)
         return "the translator stops at line " + std::to_string(stop_line) + ", the checker reports line " +

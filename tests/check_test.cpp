@@ -12,8 +12,9 @@
 
 #include "check/checker.h"
 #include "check/report.h"
-#include "driver/check_command.h"
+#include "check/command.h"
 #include "tests/test_files.h"
+#include "version.h"
 
 #include <nlohmann/json.hpp>
 
@@ -84,7 +85,7 @@ TEST(check_command, an_unreadable_source_is_an_error_naming_it) {
 TEST(check_command, nesting_too_deep_is_reported_at_the_refused_line) {
     std::string source = "function f\n{\n";
     for (int i = 0; i <= 1000; ++i) source += "sp_sc_flow_while c\n{\n";
-    check_result result = check_source({source, 0, {}});
+    check_result result = check_source(source_from_text(source));
     ASSERT_EQ(result.diagnostics.size(), 1u);
     EXPECT_EQ(result.diagnostics[0].message, "Nesting too deep: 'sp_sc_flow_while c'");
     EXPECT_EQ(result.diagnostics[0].where.line, 3u + 2 * 1000);

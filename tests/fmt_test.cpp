@@ -15,12 +15,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "driver/fmt_command.h"
-#include "driver/translate_source.h"
+#include "format/command.h"
+#include "translate/translate_source.h"
 #include "format/formatter.h"
 #include "tests/format_guarantee.h"
 #include "tests/random_sources.h"
 #include "tests/test_files.h"
+#include "version.h"
 
 namespace fs = std::filesystem;
 
@@ -41,7 +42,7 @@ TEST_P(fmt_case, formats_as_shown) {
     fs::path dir = FMT_CASES;
     std::string source = read_file(dir / (GetParam() + ".src"));
     format_result formatted = format_source(source, 2);
-    ASSERT_FALSE(formatted.failure) << formatted.failure->message;
+    ASSERT_FALSE(formatted.failure) << message_of(*formatted.failure);
     fs::path expected_path = dir / (GetParam() + ".formatted");
     if (std::getenv("BLOCKCFG_UPDATE_GOLDEN")) write_bytes(expected_path, formatted.text);
     EXPECT_EQ(formatted.text, read_file(expected_path));
@@ -117,14 +118,19 @@ TEST_F(fmt_command, a_source_that_does_not_translate_is_left_as_it_is) {
     EXPECT_EQ(read_file(dir / "a.src"), broken);
 }
 
-// The error comes from a second walk of the same source; zero bytes it
-// passed on the first walk must cut their lines on the second as well.
+// The failure carries the line it stopped at; the command shows it from a
+// second walk of the same source, whose zero bytes must cut their lines as
+// on the first.
 TEST(fmt_failure, reports_the_translators_error_where_zero_bytes_cut_lines) {
     using namespace std::string_literals;
-    format_result formatted = format_source("function f\n{\n}\0x\n}\0y\nbad\n"s, 2);
+    std::string source = "function f\n{\n}\0x\n}\0y\nbad\n"s;
+    format_result formatted = format_source(source, 2);
     ASSERT_TRUE(formatted.failure);
-    EXPECT_EQ(formatted.failure->message, "Unknown line: '}'");
-    EXPECT_EQ(formatted.failure->where.line, 4u);
+    EXPECT_EQ(message_of(*formatted.failure), "Unknown line: '}'\n");
+    EXPECT_EQ(formatted.failure->at, source.find("}\0y"s));
+    captured got = run_fmt({}, source);
+    EXPECT_EQ(got.status, 1);
+    EXPECT_TRUE(got.err.starts_with("<stdin>:4:1: error: Unknown line: '}'\n")) << got.err;
 }
 
 TEST_F(fmt_command, usage_errors_are_one_line_and_status_2) {

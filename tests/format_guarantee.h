@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/translate_source.h"
+#include "translate/translate_source.h"
 #include "format/formatter.h"
 #include "tests/test_files.h"
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "syntax/byte_scan.h"
+#include "syntax/escape.h"
 #include "syntax/failure.h"
 
 namespace {
@@ -86,8 +87,8 @@ TEST(line_reader, end_of_input_inside_a_block_is_a_silent_failure) {
         read_source_line(source, false, line);
         FAIL() << "no failure";
     } catch (const translation_failure& failure) {
-        EXPECT_EQ(failure.status, 1);
-        EXPECT_EQ(failure.message, "");
+        EXPECT_EQ(failure.id, diag::unterminated_block);
+        EXPECT_EQ(message_of(failure), "");
     }
 }
 
@@ -165,8 +166,8 @@ TEST(line_reader, load_source_reports_the_path_it_cannot_read) {
             load_source(path);
             FAIL() << "no failure for " << path;
         } catch (const translation_failure& failure) {
-            EXPECT_EQ(failure.status, 1);
-            EXPECT_EQ(failure.message, std::string("File read error: ") + path + "\n");
+            EXPECT_EQ(failure.id, diag::read_error);
+            EXPECT_EQ(message_of(failure), std::string("File read error: ") + path + "\n");
         }
     }
 }

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "check/checker.h"
-#include "lsp/framing.h"
+#include "lsp/transport.h"
 #include "lsp/positions.h"
 #include "lsp/server.h"
 
@@ -214,9 +214,9 @@ TEST(lsp_requests, each_quick_fix_removes_its_warning) {
         ASSERT_EQ(actions.size(), 1u) << c.source;
         EXPECT_EQ(actions[0]["diagnostics"][0]["code"], c.warning);
         std::string fixed = apply_edits(c.source, actions[0]["edit"]["changes"][uri]);
-        check_result after = check_source({fixed, 0, {}});
+        check_result after = check_source(source_from_text(fixed));
         for (const diagnostic& d : after.diagnostics)
-            EXPECT_NE(d.name, c.warning) << "still there after the fix:\n" << fixed;
+            EXPECT_NE(name_of(d), c.warning) << "still there after the fix:\n" << fixed;
     }
 }
 

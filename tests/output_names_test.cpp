@@ -1,4 +1,4 @@
-#include "driver/output_names.h"
+#include "translate/output_names.h"
 #include "syntax/block_walk.h"
 
 #include <gtest/gtest.h>

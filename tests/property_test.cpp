@@ -17,7 +17,7 @@
 
 #include <unistd.h>
 
-#include "driver/translate_source.h"
+#include "translate/translate_source.h"
 #include "tests/model/console_model.h"
 #include "tests/test_files.h"
 

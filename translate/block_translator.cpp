@@ -1,11 +1,8 @@
 #include "translate/block_translator.h"
 
-#include <algorithm>
 #include <cstring>
 
-#if __has_include(<stdio_ext.h>)
-#include <stdio_ext.h>
-#endif
+#include "platform/platform.h"
 
 namespace {
 
@@ -19,14 +16,6 @@ struct function_file_sink {
 
 }  // namespace
 
-void grow_statement_nodes(std::vector<statement_node>& nodes) {
-    std::vector<statement_node> larger;
-    larger.reserve(std::max<std::size_t>(64, 2 * nodes.capacity()));
-    advise_huge_pages(larger.data(), larger.capacity() * sizeof(statement_node));
-    larger.assign(nodes.begin(), nodes.end());
-    nodes.swap(larger);
-}
-
 void write_definition_sequence(output_file& file, std::string_view block_name,
                                const statement_list& statements, std::string& line) {
     function_file_sink sink{file};
@@ -35,16 +24,13 @@ void write_definition_sequence(output_file& file, std::string_view block_name,
 
 // A stream with a buffer of its own that it does not flush at each line is
 // fully buffered: no one sees the lines as they come.
-progress_lines::progress_lines(std::FILE* stream) : messages(stream) {
-#if __has_include(<stdio_ext.h>)
-    collected = ::__fbufsize(stream) > 1 && ::__flbf(stream) == 0;
-#endif
-}
+progress_lines::progress_lines(std::FILE* stream)
+    : messages(stream), collected(platform::is_fully_buffered(stream)) {}
 
 namespace {
 
 void hand_over(progress_lines& progress) {
-    ::fwrite_unlocked(progress.pending.get(), 1, progress.used, progress.messages);  // one thread writes messages
+    platform::write_stream(progress.messages, {progress.pending.get(), progress.used});
     progress.used = 0;
 }
 
@@ -60,7 +46,7 @@ void print_progress(progress_lines& progress, std::string_view block_name) {
         hand_over(progress);
         if (size > progress_lines::capacity) {
             for (std::string_view piece : {head, block_name, tail})
-                ::fwrite_unlocked(piece.data(), 1, piece.size(), progress.messages);
+                platform::write_stream(progress.messages, piece);
             return;
         }
     }

@@ -7,10 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include <sys/types.h>
-
-#include "syntax/descriptor.h"
-#include "syntax/line_reader.h"
+#include "platform/platform.h"
+#include "syntax/escape.h"
 
 // Output is collected up to this size before it is written.
 constexpr std::size_t output_buffer_size = std::size_t{64} << 10;
@@ -30,15 +28,15 @@ constexpr std::size_t output_buffer_size = std::size_t{64} << 10;
 // While it is open the file is locked, so that a second run writing the same
 // name waits instead of mixing its output into this one.
 struct output_file {
-    int fd = -1;
+    platform::output_handle handle;
     std::string path;
     std::unique_ptr<char[]> buffer;  // output_buffer_size bytes
     std::size_t used = 0;            // bytes in the buffer
-    off_t written = 0;               // bytes already in the file
-    off_t old_size = -1;             // what a regular file held before; -1 for others
-    file_identity identity{};
-    timespec old_time{};             // the file's modification time when it was opened
-    timespec opened_at{};            // a clock reading from just before it was opened
+    std::int64_t written = 0;        // bytes already in the file
+    std::int64_t old_size = -1;      // what a regular file held before; -1 for others
+    platform::file_identity identity{};
+    platform::file_time old_time = 0;   // the file's modification time when it was opened
+    platform::file_time opened_at = 0;  // a clock reading from just before it was opened
 
     output_file() = default;
     output_file(output_file&& other) noexcept;
@@ -49,7 +47,7 @@ struct output_file {
 // Creates the file at `path` or opens it for rewriting, refusing a path that
 // leads to one of the `refused` files (the source, whose loss would lose the
 // input, or an output this run is still writing).
-output_file create_output_file(std::string path, std::span<const file_identity> refused);
+output_file create_output_file(std::string path, std::span<const platform::file_identity> refused);
 
 void write_output_through(output_file& file, std::string_view text);
 
@@ -103,8 +101,3 @@ void close_output(output_file& file);
 // The messages ("File write error: <path>\n") of files whose clean-up after
 // a failure did not succeed, since the last call; a destructor cannot throw.
 std::string take_cleanup_failures();
-
-// Cuts every open output file to the bytes that reached it, so that none
-// keeps the tail of an older, longer file. Only async-signal-safe calls: a
-// signal handler calls it before the signal's default action ends the run.
-void cut_open_outputs() noexcept;

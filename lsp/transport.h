@@ -1,6 +1,6 @@
 #pragma once
 
-// The base protocol's framing: a header of "Name: value" lines ended by an
+// The transport: the base protocol's framing: a header of "Name: value" lines ended by an
 // empty line, with Content-Length giving the size of the JSON body.
 
 #include <cstddef>
@@ -23,3 +23,9 @@ enum class frame_status { message, need_more, bad_frame };
 frame_status next_frame(frame_reader& reader, std::string& body, std::string& error);
 
 std::string frame(std::string_view body);
+
+struct lsp_server;
+
+// Serves on standard input and output until the exit notification or the
+// end of the input; the exit status, 0 only after a shutdown request.
+int serve_standard_streams(lsp_server& server);

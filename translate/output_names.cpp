@@ -1,13 +1,9 @@
-#include "driver/output_names.h"
+#include "translate/output_names.h"
 
-namespace {
-
-constexpr std::string_view separators = "\\/:";
-
-}  // namespace
+#include "syntax/keywords.h"
 
 source_names derive_source_names(std::string_view source_path, std::string_view output_prefix) {
-    std::size_t last_separator = source_path.find_last_of(separators);
+    std::size_t last_separator = source_path.find_last_of(path_separators);
     std::size_t name_start = last_separator == std::string_view::npos ? 0 : last_separator + 1;
     std::string_view file_name = source_path.substr(name_start);
 

@@ -1,4 +1,4 @@
-#include "driver/check_command.h"
+#include "check/command.h"
 
 #include <new>
 #include <set>
@@ -6,8 +6,8 @@
 
 #include "check/checker.h"
 #include "check/report.h"
-#include "driver/command_line.h"
-#include "check/warnings.h"
+#include "driver/options.h"
+#include "version.h"
 
 namespace {
 
@@ -39,42 +39,37 @@ struct check_options {
     std::vector<std::string> files;
 };
 
-struct usage_error {
-    std::string message;
-};
-
 bool is_warning_name(std::string_view name) {
     const diagnostic_kind* kind = find_kind(name);
-    return kind && kind->is_warning;
+    return kind && kind->level == severity::warning;
 }
 
+constexpr option_spec options_table[] = {
+    {"--format", option_spec::joined_value},
+    {"--color", option_spec::joined_value},
+    {"-W"},
+};
+
 check_options parse(const std::vector<std::string>& args) {
+    command_line line = read_command_line(args, options_table);
     check_options options;
-    bool only_files = false;
-    for (const std::string& arg : args) {
-        std::string_view a = arg;
-        if (only_files || a == "-" || !a.starts_with("-")) {
-            options.files.push_back(arg);
-        } else if (a == "--") {
-            only_files = true;
-        } else if (a == "--format=gnu") {
-            options.format = output_format::gnu;
-        } else if (a == "--format=json") {
-            options.format = output_format::json;
-        } else if (a == "--format=sarif") {
-            options.format = output_format::sarif;
-        } else if (a == "--color=auto" || a == "--color=always" || a == "--color=never") {
-            options.color = arg.substr(8);
-        } else if (a == "-Werror") {
+    options.files = std::move(line.files);
+    for (const given_option& option : line.options) {
+        std::string_view value = option.value;
+        if (option.name == "--format" && (value == "gnu" || value == "json" || value == "sarif")) {
+            options.format = value == "gnu" ? output_format::gnu : value == "json" ? output_format::json : output_format::sarif;
+        } else if (option.name == "--color" && (value == "auto" || value == "always" || value == "never")) {
+            options.color = value;
+        } else if (option.name == "-W" && value == "error") {
             options.warnings_are_errors = true;
-        } else if (a.starts_with("-Wno-") && is_warning_name(a.substr(5))) {
-            options.disabled.insert(arg.substr(5));
-        } else if (a.starts_with("-W") && is_warning_name(a.substr(2))) {
-            options.disabled.erase(arg.substr(2));
-        } else if (a.starts_with("-W")) {
-            throw usage_error{"unknown warning '" + arg + "'"};
+        } else if (option.name == "-W" && value.starts_with("no-") && is_warning_name(value.substr(3))) {
+            options.disabled.insert(std::string(value.substr(3)));
+        } else if (option.name == "-W" && is_warning_name(value)) {
+            options.disabled.erase(std::string(value));
+        } else if (option.name == "-W") {
+            throw usage_error{"unknown warning '" + option.text + "'"};
         } else {
-            throw usage_error{"unknown option '" + arg + "'"};
+            throw usage_error{"unknown option '" + option.text + "'"};
         }
     }
     if (options.files.empty()) throw usage_error{"no input files"};
@@ -88,10 +83,10 @@ int check_all(const check_options& options, const check_streams& io) {
         bool from_stdin = path == "-";
         checked_file file{from_stdin ? "<stdin>" : path, check_file(from_stdin ? "/dev/stdin" : path)};
         std::erase_if(file.result.diagnostics, [&](const diagnostic& d) {
-            return d.level == severity::warning && options.disabled.contains(d.name);
+            return level_of(d) == severity::warning && options.disabled.contains(name_of(d));
         });
         for (const diagnostic& d : file.result.diagnostics)
-            failed = failed || d.level == severity::error || options.warnings_are_errors;
+            failed = failed || level_of(d) == severity::error || options.warnings_are_errors;
         files.push_back(std::move(file));
     }
     bool color = options.color == "always" || (options.color == "auto" && io.err_is_terminal && !io.no_color);
@@ -112,10 +107,9 @@ int run_blockcfg_check(const std::vector<std::string>& args, const check_streams
     try {
         return check_all(parse(args), io);
     } catch (const usage_error& error) {
-        std::fprintf(io.err, "blockcfg-check: %s; try 'blockcfg-check --help'\n", error.message.c_str());
-        return 2;
+        return report_usage_error("blockcfg-check", error, io.err);
     } catch (const std::bad_alloc&) {
-        std::fputs("blockcfg-check: Out of memory\n", io.err);
+        std::fprintf(io.err, "blockcfg-check: %s\n", format_message(diag::out_of_memory).c_str());
         return 1;
     }
 }

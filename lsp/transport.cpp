@@ -1,7 +1,12 @@
-#include "lsp/framing.h"
+#include "lsp/transport.h"
 
 #include <algorithm>
 #include <cctype>
+#include <new>
+#include <vector>
+
+#include "lsp/server.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -69,4 +74,30 @@ std::string frame(std::string_view body) {
     std::string framed = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
     framed += body;
     return framed;
+}
+
+int serve_standard_streams(lsp_server& server) {
+    frame_reader reader;
+    char buffer[1 << 16];
+    for (;;) {
+        std::ptrdiff_t got = platform::read_standard_input(buffer, sizeof buffer);
+        if (got <= 0) return server.shut_down ? 0 : 1;
+        reader.pending.append(buffer, static_cast<std::size_t>(got));
+        std::string body, error;
+        for (frame_status status; (status = next_frame(reader, body, error)) != frame_status::need_more;) {
+            std::vector<std::string> replies;
+            if (status == frame_status::bad_frame) {
+                replies.push_back(frame_error(error));
+            } else {
+                try {
+                    replies = handle_message(server, body);
+                } catch (const std::bad_alloc&) {
+                    replies.push_back(frame_error("out of memory"));
+                }
+            }
+            for (const std::string& reply : replies)
+                if (!platform::write_standard_output(frame(reply))) return 1;
+            if (server.exited) return server.shut_down ? 0 : 1;
+        }
+    }
 }

@@ -1,0 +1,79 @@
+#include "driver/options.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "syntax/diagnostics.h"
+
+std::optional<int> answer_help_or_version(const std::vector<std::string>& args, const char* usage,
+                                          const char* version_line, std::FILE* out) {
+    for (const std::string& arg : args) {
+        if (arg == "--") break;
+        if (arg == "--help" || arg == "--version") {
+            std::fputs(arg == "--help" ? usage : version_line, out);
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The option of `table` that `arg` gives, and its value; the value of one
+// that takes the next argument is left for the caller.
+const option_spec* match(std::string_view arg, std::span<const option_spec> table, std::string& value) {
+    for (const option_spec& spec : table) {
+        if (spec.name == "-W") {
+            if (!arg.starts_with("-W")) continue;
+            value = arg.substr(2);
+            return &spec;
+        }
+        if (arg == spec.name) return spec.kind == option_spec::joined_value ? nullptr : &spec;
+        if (spec.kind != option_spec::flag && arg.size() > spec.name.size() && arg.starts_with(spec.name) &&
+            arg[spec.name.size()] == '=') {
+            value = arg.substr(spec.name.size() + 1);
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+command_line read_command_line(const std::vector<std::string>& args, std::span<const option_spec> table) {
+    command_line line;
+    bool only_files = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        if (only_files || arg == "-" || !arg.starts_with("-")) {
+            line.files.push_back(args[i]);
+            continue;
+        }
+        if (arg == "--") {
+            only_files = true;
+            continue;
+        }
+        std::string value;
+        const option_spec* spec = match(arg, table, value);
+        if (!spec) throw usage_error{"unknown option '" + args[i] + "'"};
+        bool value_follows = spec->kind == option_spec::value && arg == spec->name;
+        if (value_follows) value = i + 1 < args.size() ? args[++i] : "";
+        line.options.push_back({spec->name, std::move(value), args[i - (value_follows ? 1 : 0)]});
+    }
+    return line;
+}
+
+int report_usage_error(const char* program, const usage_error& error, std::FILE* err) {
+    std::fprintf(err, "%s: %s; try '%s --help'\n", program, error.message.c_str(), program);
+    return 2;
+}
+
+std::vector<std::string> arguments_of(int argc, char** argv, const char* prefix) {
+    try {
+        return std::vector<std::string>(argv + 1, argv + argc);
+    } catch (const std::bad_alloc&) {
+        std::string_view text = kind_of(diag::out_of_memory).message;  // a template without arguments
+        std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
+        std::exit(1);
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// The command line of blockcfg-check, blockcfg-fmt and blockcfg-lsp, read
+// one way: FILE arguments, "-" for standard input, "--" before files that
+// begin with "-", options from each program's own table, --help and
+// --version answered before anything else, and one form for a usage error.
+// (The translator's own command line is three positional arguments and no
+// options.)
+
+#include <cstdio>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct option_spec {
+    std::string_view name;  // "-w", "--format", or "-W" for the -W family
+    enum { flag, joined_value, value } kind = flag;  // joined: only --name=VALUE; value: that or --name VALUE
+};
+
+struct given_option {
+    std::string_view name;  // as in the table
+    std::string value;      // for -W the rest of the argument (-Wno-x gives "no-x")
+    std::string text;       // the argument as given, for messages
+};
+
+struct command_line {
+    std::vector<given_option> options;  // in the order given
+    std::vector<std::string> files;
+};
+
+// What a program says of an argument it will not take; it exits with 2.
+struct usage_error {
+    std::string message;
+};
+
+// --help and --version, wherever they stand before "--", are answered on
+// `out` as GNU programs do; the result is then the exit status.
+std::optional<int> answer_help_or_version(const std::vector<std::string>& args, const char* usage,
+                                          const char* version_line, std::FILE* out);
+
+// Sorts the arguments into options of `table` and files; throws
+// usage_error for an option not in it.
+command_line read_command_line(const std::vector<std::string>& args, std::span<const option_spec> table);
+
+// The arguments after the program's name. Where even they do not fit in
+// memory, the program ends with "Out of memory" after `prefix` (its name
+// and a colon, where its messages carry one) and status 1.
+std::vector<std::string> arguments_of(int argc, char** argv, const char* prefix);
+
+// "PROGRAM: MESSAGE; try 'PROGRAM --help'" on `err`; the result is 2.
+int report_usage_error(const char* program, const usage_error& error, std::FILE* err);

@@ -1,0 +1,145 @@
+#include "format/command.h"
+
+#include <new>
+#include <string_view>
+
+#include "check/checker.h"
+#include "check/report.h"
+#include "driver/options.h"
+#include "format/diff.h"
+#include "format/formatter.h"
+#include "platform/platform.h"
+#include "version.h"
+
+namespace {
+
+constexpr const char* usage =
+    "Usage: blockcfg-fmt [OPTIONS] [FILE...]\n"
+    "Indents every line of a script by the depth at which blockcfg reads it, and\n"
+    "changes nothing else. Without FILE, or with -, reads standard input.\n"
+    "\n"
+    "  -w          rewrite each file in place (only where something changes)\n"
+    "  --check     change nothing; list the files that would change, exit 1 if any\n"
+    "  --diff      print a unified diff of what would change\n"
+    "  --indent N  spaces per level (default 2)\n"
+    "  --help, --version\n"
+    "\n"
+    "A script on which blockcfg fails is left as it is: its error is printed and\n"
+    "the exit status is 1. See blockcfg-fmt(1).\n";
+
+struct fmt_options {
+    bool write = false;
+    bool check = false;
+    bool diff = false;
+    int indent = 2;
+    std::vector<std::string> files;
+};
+
+struct file_error {
+    std::string message;
+};
+
+constexpr option_spec options_table[] = {
+    {"-w"},
+    {"--check"},
+    {"--diff"},
+    {"--indent", option_spec::value},
+};
+
+int indent_of(const std::string& value) {
+    if (value.empty() || value.size() > 2 || value.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoi(value) > 16)
+        throw usage_error{"--indent takes a number of spaces from 0 to 16"};
+    return std::stoi(value);
+}
+
+fmt_options parse(const std::vector<std::string>& args) {
+    command_line line = read_command_line(args, options_table);
+    fmt_options options;
+    options.files = std::move(line.files);
+    for (const given_option& option : line.options) {
+        if (option.name == "-w") options.write = true;
+        if (option.name == "--check") options.check = true;
+        if (option.name == "--diff") options.diff = true;
+        if (option.name == "--indent") options.indent = indent_of(option.value);
+    }
+    if (options.files.empty()) options.files.push_back("-");
+    if (options.write && options.files.size() == 1 && options.files[0] == "-")
+        throw usage_error{"-w needs files to rewrite"};
+    return options;
+}
+
+std::string read_stream(std::FILE* in) {
+    std::string bytes;
+    char buffer[1 << 16];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, got);
+    if (std::ferror(in)) throw file_error{"cannot read standard input"};
+    return bytes;
+}
+
+std::string read_path(const std::string& path) {
+    std::string bytes;
+    if (platform::read_whole_file(path, bytes) != platform::read_outcome::done) throw file_error{"cannot read " + path};
+    return bytes;
+}
+
+void rewrite(const std::string& path, const std::string& text) {
+    std::string reason;
+    if (!platform::replace_file(path, text, reason))
+        throw file_error{"cannot write " + path + (reason.empty() ? "" : ": " + reason)};
+}
+
+// A source that does not translate is left as it is; its error is shown as
+// the checker shows it.
+void report_failure(std::FILE* err, const std::string& name, const std::string& original) {
+    checked_file file{name, check_source(source_from_text(original))};
+    std::erase_if(file.result.diagnostics, [](const diagnostic& d) { return level_of(d) != severity::error; });
+    report_gnu(err, file, false);
+}
+
+// Formats one file; the result is whether it stands formatted.
+bool format_one(const fmt_options& options, const std::string& path, const fmt_streams& io, bool& failed) {
+    bool from_stdin = path == "-";
+    std::string name = from_stdin ? "<stdin>" : path;
+    std::string bytes = from_stdin ? read_stream(io.in) : read_path(path);
+    format_result formatted = format_source(std::move(bytes), options.indent);
+    if (formatted.failure) {
+        report_failure(io.err, name, formatted.original);
+        failed = true;
+        return true;
+    }
+    bool same = !formatted.changed;
+    if (options.diff && !same) print_diff(io.out, name, formatted.original, formatted.text);
+    if (options.check) {
+        if (!same) std::fprintf(io.out, "%s\n", name.c_str());
+    } else if (options.write) {
+        if (!same) rewrite(path, formatted.text);
+    } else if (!options.diff) {
+        std::fwrite(formatted.text.data(), 1, formatted.text.size(), io.out);
+    }
+    return same;
+}
+
+}  // namespace
+
+int run_blockcfg_fmt(const std::vector<std::string>& args, const fmt_streams& io) {
+    if (auto status = answer_help_or_version(args, usage, "blockcfg-fmt " BLOCKCFG_VERSION "\n", io.out)) return *status;
+    try {
+        fmt_options options = parse(args);
+        bool failed = false, changes = false;
+        for (const std::string& path : options.files) {
+            try {
+                changes = !format_one(options, path, io, failed) || changes;
+            } catch (const file_error& error) {
+                std::fprintf(io.err, "blockcfg-fmt: %s\n", error.message.c_str());
+                failed = true;
+            }
+        }
+        return failed || (options.check && changes) ? 1 : 0;
+    } catch (const usage_error& error) {
+        return report_usage_error("blockcfg-fmt", error, io.err);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(io.err, "blockcfg-fmt: %s\n", format_message(diag::out_of_memory).c_str());
+        return 1;
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// What the server does for each method of the protocol: the handlers that
+// the method table names. A request's handler returns its result; a
+// notification's adds the messages it sends to `out`.
+
+#include <string>
+#include <vector>
+
+#include "lsp/server.h"
+
+// Lifecycle.
+json initialize(lsp_server& server, const json& params);
+json shutdown(lsp_server& server, const json& params);
+void exit_notification(lsp_server& server, const json& params, std::vector<std::string>& out);
+
+// Document sync, each followed by the document's diagnostics.
+void did_open(lsp_server& server, const json& params, std::vector<std::string>& out);
+void did_change(lsp_server& server, const json& params, std::vector<std::string>& out);
+void did_close(lsp_server& server, const json& params, std::vector<std::string>& out);
+
+// The checker's diagnostics, as the protocol carries them.
+std::vector<diagnostic> diagnostics_of(const document_view& view);
+json protocol_diagnostic(const document_view& view, const std::string& uri, const diagnostic& d);
+json publish_diagnostics(const lsp_server& server, const std::string& uri, const lsp_document& document);
+
+// Requests on one document.
+json document_symbols(lsp_server& server, const json& params);
+json folding_ranges(lsp_server& server, const json& params);
+json hover(lsp_server& server, const json& params);
+json code_actions(lsp_server& server, const json& params);
+json formatting(lsp_server& server, const json& params);
+json range_formatting(lsp_server& server, const json& params);
+
+std::string dump(const json& value);

@@ -1,0 +1,144 @@
+#pragma once
+
+// Every call the programs make to the operating system, behind one small
+// interface: reading a source (mapped or read), rewriting an output in
+// place under a lock, the standard streams, replacing a file whole, and the
+// handler that cuts every open output when a run is interrupted. Paths are
+// UTF-8; everything is read and written as bytes.
+//
+// Nothing here fails by throwing: a call reports failure in its result, and
+// the caller decides what the failure means.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Which file a path leads to, whatever the path's spelling.
+struct file_identity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const file_identity&) const = default;
+};
+
+// A modification time, in nanoseconds since an epoch of the system's.
+using file_time = std::int64_t;
+
+// A clock reading as cheap as the system offers, comparable with file
+// times.
+file_time coarse_now();
+
+// Asks for huge pages for the `size` bytes at `data`, not yet touched,
+// where that pays: filling a buffer of many megabytes costs one page fault
+// every 4 KB otherwise.
+void advise_huge_pages(void* data, std::size_t size);
+
+// Whether the processor can shuffle bytes (SSSE3); false elsewhere.
+bool cpu_can_shuffle();
+
+// ---- Sources
+
+struct source_file {
+    int handle = -1;
+    bool regular = false;  // a regular file, whose size is known
+    std::size_t size = 0;
+    file_identity identity{};
+};
+
+// Opens `path` to read it; false when it cannot be opened or looked at.
+bool open_source(const std::string& path, source_file& file);
+
+// Reads up to `size` bytes; the count read, 0 at the end, -1 on an error.
+std::ptrdiff_t read_source(source_file& file, char* into, std::size_t size);
+
+void close_source(source_file& file);
+
+// Maps the first `size` bytes of a regular source, or gives null where the
+// system refuses (the caller reads the file instead). Another process may
+// cut the file short while it is mapped: the pages lost read as zero bytes
+// from then on, and mapping_lost_pages tells so.
+std::shared_ptr<const char> map_source(const source_file& file, std::size_t size);
+
+bool mapping_lost_pages(const char* mapping);
+
+// ---- Outputs rewritten in place
+
+struct output_handle {
+    int handle = -1;
+    bool is_open() const { return handle >= 0; }
+};
+
+struct output_status {
+    bool regular = false;
+    std::int64_t size = 0;
+    file_identity identity{};
+    file_time modified = 0;
+};
+
+// Opens `path` for writing from its start, creating it, without cutting
+// what it holds; waits for the lock that keeps a second writer out and then
+// looks at the file, refusing one that is among `refused` (the source, or an
+// output still being written). False when any of that fails.
+bool open_output(const std::string& path, std::span<const file_identity> refused, output_handle& file,
+                 output_status& status);
+
+// Writes `bytes`, all of them unless the system takes no more; the count
+// that reached the file.
+std::size_t write_output(output_handle file, std::string_view bytes);
+
+bool truncate_output(output_handle file, std::int64_t size);
+
+// Marks the file as modified now.
+bool touch_output(output_handle file);
+
+bool close_output(output_handle& file);
+
+// Cuts every open output file to the bytes that reached it, so that none
+// keeps the tail of an older, longer file. Safe in a signal handler.
+void cut_open_outputs() noexcept;
+
+// Until the run ends, a signal or console event that would end it first
+// cuts every open output; then the run ends as that signal says.
+void cut_outputs_when_interrupted();
+
+// ---- Standard streams
+
+// Standard streams that the program was started without are opened on the
+// null device, so that no file is given their descriptors.
+void fill_closed_standard_streams();
+
+// A write to a pipe whose reader went away fails instead of ending the
+// program.
+void ignore_broken_pipes();
+
+bool is_terminal(std::FILE* stream);
+
+// Whether a stream collects what is written to it in a buffer of its own,
+// which it does not flush at each line.
+bool is_fully_buffered(std::FILE* stream);
+
+// Writes to a stream that one thread writes.
+void write_stream(std::FILE* stream, std::string_view bytes);
+
+// Standard input and output as bytes: reads and writes straight through,
+// for the language server.
+std::ptrdiff_t read_standard_input(char* into, std::size_t size);
+bool write_standard_output(std::string_view bytes);
+
+// ---- Whole files
+
+enum class read_outcome { done, cannot_open, not_regular, failed };
+
+// Reads a whole regular file.
+read_outcome read_whole_file(const std::string& path, std::string& bytes);
+
+// Writes `text` beside `path` and renames it over the file, so that the file
+// is always whole, with the mode it had. On failure, why in `reason`.
+bool replace_file(const std::string& path, std::string_view text, std::string& reason);
+
+}  // namespace platform

@@ -1,0 +1,124 @@
+// The POSIX side of the standard streams and of files read or replaced
+// whole.
+#include "platform/platform.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#if __has_include(<stdio_ext.h>)
+#include <stdio_ext.h>
+#endif
+
+#include "platform/posix.h"
+
+namespace platform {
+
+void fill_closed_standard_streams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0) continue;
+        int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+}
+
+void ignore_broken_pipes() { std::signal(SIGPIPE, SIG_IGN); }
+
+bool is_terminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
+
+bool is_fully_buffered(std::FILE* stream) {
+#if __has_include(<stdio_ext.h>)
+    return ::__fbufsize(stream) > 1 && ::__flbf(stream) == 0;
+#else
+    (void)stream;
+    return false;
+#endif
+}
+
+void write_stream(std::FILE* stream, std::string_view bytes) {
+#if defined(__GLIBC__)
+    ::fwrite_unlocked(bytes.data(), 1, bytes.size(), stream);  // one thread writes messages
+#else
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+#endif
+}
+
+std::ptrdiff_t read_standard_input(char* into, std::size_t size) {
+    for (;;) {
+        ssize_t got = ::read(STDIN_FILENO, into, size);
+        if (got >= 0 || errno != EINTR) return got;
+    }
+}
+
+bool write_standard_output(std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t put = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
+read_outcome read_whole_file(const std::string& path, std::string& bytes) {
+    int fd = open_descriptor(path.c_str(), O_RDONLY);
+    if (fd < 0) return read_outcome::cannot_open;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return read_outcome::not_regular;
+    }
+    bytes.clear();
+    bytes.reserve(static_cast<std::size_t>(status.st_size));
+    advise_huge_pages(bytes.data(), bytes.capacity());
+    bytes.resize(static_cast<std::size_t>(status.st_size));
+    std::size_t done = 0;
+    for (ssize_t got; done < bytes.size(); done += static_cast<std::size_t>(got)) {
+        got = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR) got = 0;
+        else if (got <= 0) break;
+    }
+    ::close(fd);
+    return done == bytes.size() ? read_outcome::done : read_outcome::failed;
+}
+
+bool replace_file(const std::string& path, std::string_view text, std::string& reason) {
+    std::error_code ignored;
+    std::filesystem::path target = std::filesystem::canonical(path, ignored);
+    if (target.empty()) target = path;
+    struct stat status {};
+    if (::stat(target.c_str(), &status) != 0) return false;
+    std::string hidden = ".";  // built in steps: GCC 12 warns falsely on "." + a temporary
+    hidden += target.filename().string();
+    hidden += ".fmt-XXXXXX";
+    std::string temporary = (target.parent_path() / hidden).string();
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    bool ok = ::fchmod(fd, status.st_mode & 07777) == 0;
+    for (std::size_t done = 0; ok && done < text.size();) {
+        ssize_t put = ::write(fd, text.data() + done, text.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        ok = put > 0;
+        if (ok) done += static_cast<std::size_t>(put);
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        reason = std::strerror(errno);
+        ::unlink(temporary.c_str());
+    }
+    return ok;
+}
+
+}  // namespace platform
