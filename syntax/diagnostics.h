@@ -1,13 +1,11 @@
 #pragma once
 
-// Every diagnostic any program gives, in one table: the translator's
-// failures, the checker's warnings and the notes that go with them. A
-// failure carries its row's id; the checker, its reports, the language
-// server's quick fixes and the formatter switch on the id, never on text.
-// Adding a diagnostic is one row here plus the check that gives it.
-//
-// Messages are templates: %0 to %9 stand for the arguments in order, and
-// %select{a|b|c}N for the alternative that argument N (a digit) picks.
+// Every diagnostic any program gives, in one table (diagnostics.def): the
+// translator's failures, the checker's warnings and the notes that go with
+// them. A failure carries its row's id; the checker, its reports, the
+// language server's quick fixes and the formatter switch on the id, never
+// on text. Adding a diagnostic is one row there plus the check that gives
+// it.
 
 #include <cstddef>
 #include <initializer_list>
@@ -17,43 +15,9 @@
 enum class severity { error, warning, note };
 
 enum class diag : unsigned char {
-    // The translator's failures, each also a checker error.
-    unknown_line,
-    expected_brace,
-    invalid_function_name,
-    nesting_too_deep,
-    unterminated_block,
-    read_error,
-    // Failures of a run that the checker never meets.
-    write_error,
-    out_of_memory,
-    // Warnings: lines that translate but almost surely mean something else.
-    brace_statement,
-    stray_brace,
-    keyword_space,
-    tab_indent,
-    empty_condition,
-    detached_else,
-    else_after_loop,
-    else_text,
-    function_in_block,
-    function_name,
-    duplicate_function,
-    name_clash,
-    zero_byte,
-    // Notes, which explain a diagnostic at another place.
-    note_expected_brace_opener,
-    note_expected_brace_skipped,
-    note_block_opens,
-    note_first_function,
-    note_nested_block_opens,
-    note_detached_by,
-    note_block_lacks_close,
-    note_split_else,
-    note_byte_order_mark,
-    note_tab,
-    note_lone_cr,
-    note_trailing_blank,
+#define DIAG(id, ...) id,
+#include "syntax/diagnostics.def"
+#undef DIAG
     count
 };
 

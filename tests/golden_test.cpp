@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/child_run.h"
 #include "tests/test_files.h"
 
 namespace fs = std::filesystem;
@@ -57,29 +58,6 @@ tree snapshot(const fs::path& root) {
     return entries;
 }
 
-struct run_result {
-    int status;
-    std::string stderr_text;
-};
-
-run_result run_program(const fs::path& work, const std::vector<std::string>& args,
-                       const fs::path& stderr_path) {
-    pid_t child = ::fork();
-    if (child == 0) {
-        int err = ::open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (err < 0 || ::dup2(err, STDERR_FILENO) < 0 || ::chdir(work.c_str()) != 0) ::_exit(127);
-        std::vector<char*> argv{const_cast<char*>(BLOCKCFG_EXE)};
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        ::execv(BLOCKCFG_EXE, argv.data());
-        ::_exit(127);
-    }
-    int wait_status = 0;
-    ::waitpid(child, &wait_status, 0);
-    int status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-    return {status, read_file(stderr_path)};
-}
-
 std::vector<std::string> case_names() {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(GOLDEN_DIR))
@@ -108,11 +86,10 @@ TEST_P(golden, case_matches) {
     if (fs::exists(case_dir / "expected"))
         for (const auto& [name, content] : snapshot(case_dir / "expected")) expected[name] = content;
 
-    run_result result = run_program(work, read_args(case_dir / "args"), scratch / "stderr");
+    child_run::outcome result = child_run::run(work, read_args(case_dir / "args"));
     std::string status = fs::exists(case_dir / "status") ? read_file(case_dir / "status") : "0\n";
-    EXPECT_EQ(std::to_string(result.status) + "\n", status);
-    EXPECT_EQ(result.stderr_text,
-              fs::exists(case_dir / "stderr") ? read_file(case_dir / "stderr") : "");
+    EXPECT_EQ(std::to_string(result.signal ? 128 + result.signal : result.status) + "\n", status);
+    EXPECT_EQ(result.messages, fs::exists(case_dir / "stderr") ? read_file(case_dir / "stderr") : "");
 
     tree actual = snapshot(work);
     for (const auto& [name, content] : expected) {

@@ -11,6 +11,7 @@
 #include "syntax/byte_scan.h"
 #include "syntax/escape.h"
 #include "syntax/failure.h"
+#include "tests/escape_oracle.h"
 
 namespace {
 
@@ -136,8 +137,7 @@ TEST(line_reader, scans_stop_at_the_text_and_never_cross_into_the_next_page) {
             std::memset(text, ' ', size);
             if (mark < size) text[mark] = '$';
             const char* end = text + size;
-            std::string expected = std::string(text, mark) + (mark < size ? "%24" : "") +
-                                   std::string(static_cast<const char*>(text) + std::min(mark + 1, size), end);
+            std::string expected = escaped_by_bytes({text, size});
             std::string escaped;
             escape_text({text, size}, escaped);
             EXPECT_EQ(escaped, expected) << size << " " << mark;

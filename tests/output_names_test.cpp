@@ -22,6 +22,7 @@ TEST(output_names, derives_directory_base_name_and_index_path) {
         {".src", "", "", "", ".cfg"},
         {"noext", "", "", "noext", "noext.cfg"},
         {"C:demo.src", "", "C:", "demo", "C:demo.cfg"},
+        {"C:demo.src", "gen_", "C:", "demo", "C:gen_demo.cfg"},
         {"x/y\\z.src", "", "x/y\\", "z", "x/y\\z.cfg"},
         {"a\\b/c:d.e.f", "p/", "a\\b/c:", "d.e", "a\\b/c:p/d.e.cfg"},
         {"dir/", "", "dir/", "", "dir/.cfg"},
@@ -39,10 +40,26 @@ TEST(output_names, derives_directory_base_name_and_index_path) {
 }
 
 TEST(output_names, function_files_join_base_and_function_name) {
-    source_names names = derive_source_names("scripts/demo.src", "gen_");
-    EXPECT_EQ(exec_target(names, "greet"), "demo_greet.cfg");
-    EXPECT_EQ(function_path(names, "greet"), "scripts/gen_demo_greet.cfg");
-    EXPECT_EQ(function_path(names, ""), "scripts/gen_demo_.cfg");
+    const struct {
+        const char* source_path;
+        const char* output_prefix;
+        const char* function;
+        const char* exec_target;
+        const char* function_path;
+    } cases[] = {
+        {"scripts/demo.src", "gen_", "greet", "demo_greet.cfg", "scripts/gen_demo_greet.cfg"},
+        {"scripts/demo.src", "gen_", "", "demo_.cfg", "scripts/gen_demo_.cfg"},
+        {"a.b.c", "", "f", "a.b_f.cfg", "a.b_f.cfg"},
+        {"dir.old/file", "", "f", "file_f.cfg", "dir.old/file_f.cfg"},
+        {".src", "", "f", "_f.cfg", "_f.cfg"},
+        {"C:demo.src", "gen_", "f", "demo_f.cfg", "C:gen_demo_f.cfg"},
+        {"x/y\\z.src", "gen_", "f", "z_f.cfg", "x/y\\gen_z_f.cfg"},
+    };
+    for (const auto& c : cases) {
+        source_names names = derive_source_names(c.source_path, c.output_prefix);
+        EXPECT_EQ(exec_target(names, c.function), c.exec_target) << c.source_path;
+        EXPECT_EQ(function_path(names, c.function), c.function_path) << c.source_path;
+    }
 }
 
 TEST(output_names, function_name_runs_from_keyword_to_first_parenthesis) {

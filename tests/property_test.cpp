@@ -19,6 +19,7 @@
 
 #include "translate/translate_source.h"
 #include "tests/model/console_model.h"
+#include "tests/escape_oracle.h"
 #include "tests/test_files.h"
 
 namespace fs = std::filesystem;
@@ -142,17 +143,6 @@ struct renderer {
     }
 };
 
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '"') out += "%22";
-        else if (c == '$') out += "%24";
-        else if (c == '%') out += "%25";
-        else out += c;
-    }
-    return out;
-}
-
 void interpret(const block& b, condition_model& conditions, std::vector<std::string>& trace) {
     for (const node& n : b.items) {
         if (n.kind == node_kind::statement) {
@@ -211,7 +201,7 @@ TEST(property, translated_sources_run_as_their_blocks_say) {
         std::string printed = read_written(messages);
         std::fclose(messages);
         std::string expected_progress;
-        for (const function& f : functions) progress(f.body, escaped(f.name), expected_progress);
+        for (const function& f : functions) progress(f.body, escaped_by_bytes(f.name), expected_progress);
         ASSERT_EQ(status, 0) << printed << "\nsource:\n" << source.out;
         ASSERT_EQ(printed, expected_progress) << source.out;
 
@@ -221,7 +211,7 @@ TEST(property, translated_sources_run_as_their_blocks_say) {
         for (const function& f : functions) {
             console.conditions = {};
             console.trace.clear();
-            execute_variable(console, escaped(f.name));
+            execute_variable(console, escaped_by_bytes(f.name));
             condition_model conditions;
             std::vector<std::string> expected;
             interpret(f.body, conditions, expected);

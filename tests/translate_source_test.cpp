@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/escape_oracle.h"
 #include "tests/test_files.h"
 #include "syntax/block_walk.h"
 #include "syntax/failure.h"
@@ -100,20 +101,15 @@ TEST_F(translate_source_test, long_lines_are_escaped_whole) {
         state = state * 1103515245u + 12345u;
         line += "ab\"$%x"[(state >> 16) % 6];
     }
-    auto escaped = [](std::string_view raw) {
-        std::string text;
-        for (char c : raw) text += c == '"' ? "%22" : c == '$' ? "%24" : c == '%' ? "%25" : std::string(1, c);
-        return text;
-    };
     std::string cut = line.substr(0, 100000) + '\0' + line.substr(100000);  // a zero byte ends a line's text
     ASSERT_EQ(run("function f\n{\n  " + line + "\n  " + cut + "\r\n  sp_sc_flow_while " + line + "\n  {\n  }\n}\n")
                   .status,
               0);
     EXPECT_EQ(output("demo_f.cfg"), "zero f_1\r\nsp_sc_cvar_unescape f_1 f_1\r\n\r\n"
                                     "zero f\r\n"
-                                    "sp_sc_cvar_append f \"" + escaped(line) + "%0A\"\r\n" +
-                                    "sp_sc_cvar_append f \"" + escaped(line.substr(0, 100000)) + "%0A\"\r\n" +
-                                    "sp_sc_cvar_append f \"sp_sc_flow_while " + escaped(line) +
+                                    "sp_sc_cvar_append f \"" + escaped_by_bytes(line) + "%0A\"\r\n" +
+                                    "sp_sc_cvar_append f \"" + escaped_by_bytes(line.substr(0, 100000)) + "%0A\"\r\n" +
+                                    "sp_sc_cvar_append f \"sp_sc_flow_while " + escaped_by_bytes(line) +
                                     " %22sp_sc_exec_cvar f_1%22\"\r\n"
                                     "sp_sc_cvar_unescape f f\r\n\r\n");
 }

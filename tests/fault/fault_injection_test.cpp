@@ -12,7 +12,7 @@
 
 #include <sys/stat.h>
 
-#include "tests/fault/child_run.h"
+#include "tests/child_run.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <thread>
 
-#include "tests/fault/child_run.h"
+#include "tests/child_run.h"
 
 namespace {
 

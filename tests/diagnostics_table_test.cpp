@@ -1,0 +1,89 @@
+// The table of diagnostics against what documents it: the checker's man page
+// lists every error and warning under its name, the language guide's table
+// of pitfalls names every warning, and the editor grammar marks lines only
+// with names the table knows, each with the right severity.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <string>
+
+#include "syntax/diagnostics.h"
+#include "tests/test_files.h"
+
+namespace {
+
+using names = std::set<std::string>;
+
+names table_names(severity level) {
+    names found;
+    for (const diagnostic_kind* kind = begin_kinds(); kind != end_kinds(); ++kind)
+        if (kind->checked && kind->level == level) found.insert(std::string(kind->name));
+    return found;
+}
+
+names matches(const std::string& text, const std::string& pattern) {
+    names found;
+    std::regex re(pattern);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
+        found.insert((*it)[1]);
+    return found;
+}
+
+// The ".TP" entries of one section: ".B name" on the line after each.
+names man_entries(const std::string& page, const std::string& section) {
+    std::size_t start = page.find(".SH " + section + "\n");
+    std::size_t end = page.find("\n.SH ", start + 1);
+    std::string text = page.substr(start, end - start);
+    names found;
+    for (const std::string& name : matches(text, R"(\.TP\n\.B ([a-z\\-]+)\n)")) {
+        std::string plain = std::regex_replace(name, std::regex(R"(\\-)"), "-");
+        found.insert(plain);
+    }
+    return found;
+}
+
+TEST(diagnostics_table, rows_are_named_once_and_notes_have_no_name) {
+    names seen;
+    for (const diagnostic_kind* kind = begin_kinds(); kind != end_kinds(); ++kind) {
+        EXPECT_EQ(kind->name.empty(), kind->level == severity::note) << kind->message;
+        if (kind->name.empty()) continue;
+        EXPECT_TRUE(seen.insert(std::string(kind->name)).second) << kind->name;
+        EXPECT_EQ(find_kind(kind->name), kind);
+        EXPECT_FALSE(kind->summary.empty()) << kind->name;
+    }
+}
+
+TEST(diagnostics_table, messages_fill_their_arguments) {
+    EXPECT_EQ(format_message(diag::unknown_line, {"}"}), "Unknown line: '}'");
+    EXPECT_EQ(format_message(diag::detached_else, {true, std::size_t{7}}),
+              "this 'else' is cut off from its conditional by the comment at line 7, so it is a statement, and so "
+              "are the lines of its block");
+    EXPECT_EQ(format_message(diag::else_text, {1, "elsewhere"}),
+              "'elsewhere' counts as 'else': only the first four characters of the line are read");
+    EXPECT_EQ(format_message(diag::note_trailing_blank, {2}),
+              "the line ends in a trailing tab, which the translator keeps as text");
+}
+
+TEST(diagnostics_table, the_man_page_lists_every_error_and_warning) {
+    std::string page = read_file(SOURCE_DIR "/man/blockcfg-check.1.in");
+    EXPECT_EQ(man_entries(page, "ERRORS"), table_names(severity::error));
+    EXPECT_EQ(man_entries(page, "WARNINGS"), table_names(severity::warning));
+}
+
+TEST(diagnostics_table, the_language_guide_names_every_warning) {
+    std::string guide = read_file(SOURCE_DIR "/docs/language.md");
+    EXPECT_EQ(matches(guide, R"(\| `-W([a-z-]+)` \|)"), table_names(severity::warning));
+}
+
+TEST(diagnostics_table, the_grammar_marks_lines_with_names_of_the_table) {
+    std::string grammar = read_file(SOURCE_DIR "/editors/textmate/blockcfg.tmLanguage.json");
+    names warned = matches(grammar, R"(invalid\.deprecated\.([a-z-]+)\.blockcfg)");
+    names refused = matches(grammar, R"(invalid\.illegal\.([a-z-]+)\.blockcfg)");
+    EXPECT_FALSE(warned.empty());
+    names warnings = table_names(severity::warning), errors = table_names(severity::error);
+    for (const std::string& name : warned) EXPECT_TRUE(warnings.contains(name)) << name;
+    for (const std::string& name : refused) EXPECT_TRUE(errors.contains(name)) << name;
+}
+
+}  // namespace
