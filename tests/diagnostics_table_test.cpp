@@ -4,7 +4,6 @@
 // with names the table knows, each with the right severity.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 
@@ -22,11 +21,20 @@ names table_names(severity level) {
     return found;
 }
 
-names matches(const std::string& text, const std::string& pattern) {
+// Every name (lower-case letters and '-') that stands between `before` and
+// `after` in `text`; in a man page '-' is written "\-".
+names between(std::string_view text, std::string_view before, std::string_view after) {
     names found;
-    std::regex re(pattern);
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
-        found.insert((*it)[1]);
+    for (std::size_t at = text.find(before); at != std::string_view::npos; at = text.find(before, at + 1)) {
+        std::string name;
+        std::size_t i = at + before.size();
+        for (; i < text.size(); ++i) {
+            if (text.substr(i).starts_with("\\-")) ++i;
+            if (text[i] != '-' && (text[i] < 'a' || text[i] > 'z')) break;
+            name += text[i];
+        }
+        if (!name.empty() && text.substr(i).starts_with(after)) found.insert(name);
+    }
     return found;
 }
 
@@ -34,13 +42,7 @@ names matches(const std::string& text, const std::string& pattern) {
 names man_entries(const std::string& page, const std::string& section) {
     std::size_t start = page.find(".SH " + section + "\n");
     std::size_t end = page.find("\n.SH ", start + 1);
-    std::string text = page.substr(start, end - start);
-    names found;
-    for (const std::string& name : matches(text, R"(\.TP\n\.B ([a-z\\-]+)\n)")) {
-        std::string plain = std::regex_replace(name, std::regex(R"(\\-)"), "-");
-        found.insert(plain);
-    }
-    return found;
+    return between(std::string_view(page).substr(start, end - start), ".TP\n.B ", "\n");
 }
 
 TEST(diagnostics_table, rows_are_named_once_and_notes_have_no_name) {
@@ -73,13 +75,13 @@ TEST(diagnostics_table, the_man_page_lists_every_error_and_warning) {
 
 TEST(diagnostics_table, the_language_guide_names_every_warning) {
     std::string guide = read_file(SOURCE_DIR "/docs/language.md");
-    EXPECT_EQ(matches(guide, R"(\| `-W([a-z-]+)` \|)"), table_names(severity::warning));
+    EXPECT_EQ(between(guide, "| `-W", "` |"), table_names(severity::warning));
 }
 
 TEST(diagnostics_table, the_grammar_marks_lines_with_names_of_the_table) {
     std::string grammar = read_file(SOURCE_DIR "/editors/textmate/blockcfg.tmLanguage.json");
-    names warned = matches(grammar, R"(invalid\.deprecated\.([a-z-]+)\.blockcfg)");
-    names refused = matches(grammar, R"(invalid\.illegal\.([a-z-]+)\.blockcfg)");
+    names warned = between(grammar, "invalid.deprecated.", ".blockcfg");
+    names refused = between(grammar, "invalid.illegal.", ".blockcfg");
     EXPECT_FALSE(warned.empty());
     names warnings = table_names(severity::warning), errors = table_names(severity::error);
     for (const std::string& name : warned) EXPECT_TRUE(warnings.contains(name)) << name;
