@@ -22,6 +22,7 @@ constexpr option_spec options_table[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::use_binary_standard_streams();
     platform::ignore_broken_pipes();
     std::vector<std::string> args = arguments_of(argc, argv, "blockcfg-lsp: ");
     if (auto status = answer_help_or_version(args, usage, "blockcfg-lsp " BLOCKCFG_VERSION "\n", stdout)) return *status;

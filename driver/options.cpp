@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/platform.h"
 #include "syntax/diagnostics.h"
 
 std::optional<int> answer_help_or_version(const std::vector<std::string>& args, const char* usage,
@@ -70,7 +71,7 @@ int report_usage_error(const char* program, const usage_error& error, std::FILE*
 
 std::vector<std::string> arguments_of(int argc, char** argv, const char* prefix) {
     try {
-        return std::vector<std::string>(argv + 1, argv + argc);
+        return platform::command_line_arguments(argc, argv);
     } catch (const std::bad_alloc&) {
         std::string_view text = kind_of(diag::out_of_memory).message;  // a template without arguments
         std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -43,14 +44,18 @@ bool cpu_can_shuffle();
 
 // ---- Sources
 
+// A descriptor or a handle, as the system has them.
+using native_handle = std::intptr_t;
+
 struct source_file {
-    int handle = -1;
+    native_handle handle = -1;
     bool regular = false;  // a regular file, whose size is known
     std::size_t size = 0;
     file_identity identity{};
 };
 
 // Opens `path` to read it; false when it cannot be opened or looked at.
+// The path "/dev/stdin" is standard input, on every system.
 bool open_source(const std::string& path, source_file& file);
 
 // Reads up to `size` bytes; the count read, 0 at the end, -1 on an error.
@@ -69,7 +74,7 @@ bool mapping_lost_pages(const char* mapping);
 // ---- Outputs rewritten in place
 
 struct output_handle {
-    int handle = -1;
+    native_handle handle = -1;
     bool is_open() const { return handle >= 0; }
 };
 
@@ -109,8 +114,16 @@ void cut_outputs_when_interrupted();
 // ---- Standard streams
 
 // Standard streams that the program was started without are opened on the
-// null device, so that no file is given their descriptors.
+// null device, so that no output file is given their descriptors.
 void fill_closed_standard_streams();
+
+// Where the system has text streams, all three are switched to bytes, so
+// that nothing is added to or taken from what the programs write and read.
+void use_binary_standard_streams();
+
+// The arguments after the program's name, in UTF-8 whatever the system
+// passes them in.
+std::vector<std::string> command_line_arguments(int argc, char** argv);
 
 // A write to a pipe whose reader went away fails instead of ending the
 // program.

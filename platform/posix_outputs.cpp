@@ -108,7 +108,7 @@ bool open_output(const std::string& path, std::span<const file_identity> refused
 std::size_t write_output(output_handle file, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t put = ::write(file.handle, bytes.data() + done, bytes.size() - done);
+        ssize_t put = ::write(static_cast<int>(file.handle), bytes.data() + done, bytes.size() - done);
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) break;
         done += static_cast<std::size_t>(put);
@@ -118,15 +118,15 @@ std::size_t write_output(output_handle file, std::string_view bytes) {
 
 bool truncate_output(output_handle file, std::int64_t size) {
     int result;
-    do result = ::ftruncate(file.handle, static_cast<off_t>(size));
+    do result = ::ftruncate(static_cast<int>(file.handle), static_cast<off_t>(size));
     while (result != 0 && errno == EINTR);
     return result == 0;
 }
 
-bool touch_output(output_handle file) { return ::futimens(file.handle, nullptr) == 0; }
+bool touch_output(output_handle file) { return ::futimens(static_cast<int>(file.handle), nullptr) == 0; }
 
 bool close_output(output_handle& file) {
-    int fd = std::exchange(file.handle, -1);
+    int fd = static_cast<int>(std::exchange(file.handle, -1));
     register_closed(fd);
     // On Linux the descriptor is gone even when close reports EINTR.
     bool closed = ::close(fd) == 0 || errno == EINTR;

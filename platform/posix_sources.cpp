@@ -88,13 +88,13 @@ bool open_source(const std::string& path, source_file& file) {
 
 std::ptrdiff_t read_source(source_file& file, char* into, std::size_t size) {
     for (;;) {
-        ssize_t got = ::read(file.handle, into, size);
+        ssize_t got = ::read(static_cast<int>(file.handle), into, size);
         if (got >= 0 || errno != EINTR) return got;
     }
 }
 
 void close_source(source_file& file) {
-    if (file.handle >= 0) ::close(file.handle);
+    if (file.handle >= 0) ::close(static_cast<int>(file.handle));
     file.handle = -1;
 }
 
@@ -157,7 +157,7 @@ struct unmap_source {
 std::shared_ptr<const char> map_source(const source_file& file, std::size_t size) {
     char* expected = nullptr;
     if (size == 0 || !guarded_begin.compare_exchange_strong(expected, reinterpret_cast<char*>(1))) return nullptr;
-    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.handle, 0);
+    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, static_cast<int>(file.handle), 0);
     if (at == MAP_FAILED) {
         guarded_begin = nullptr;
         return nullptr;

@@ -29,6 +29,12 @@ void fill_closed_standard_streams() {
     }
 }
 
+std::vector<std::string> command_line_arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+void use_binary_standard_streams() {}  // POSIX streams are bytes
+
 void ignore_broken_pipes() { std::signal(SIGPIPE, SIG_IGN); }
 
 bool is_terminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }

@@ -34,8 +34,8 @@ TEST_P(check_case, gnu_output_matches) {
     captured got = run_check({"--color=never", source});
     // The files are named as the output names them, relative to their folder.
     std::string shown = got.err;
-    for (std::size_t at; (at = shown.find(dir.string() + "/")) != std::string::npos;)
-        shown.erase(at, dir.string().size() + 1);
+    std::string folder = (dir / "").string();  // with its separator, as the system writes it
+    for (std::size_t at; (at = shown.find(folder)) != std::string::npos;) shown.erase(at, folder.size());
     fs::path expected_path = dir / (GetParam() + ".expected");
     if (std::getenv("BLOCKCFG_UPDATE_GOLDEN")) write_bytes(expected_path, shown);
     std::string expected = read_file(expected_path);

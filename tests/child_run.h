@@ -11,9 +11,16 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "tests/test_files.h"
 
@@ -43,6 +50,89 @@ struct options {
     int marker = -1;          // a descriptor handed to the child as 100
 };
 
+struct outcome {
+    int status = -1;  // the exit status, or -1 when a signal ended the run
+    int signal = 0;   // the signal that ended the run
+    std::string messages;
+};
+
+#ifdef _WIN32
+
+struct process {
+    HANDLE handle;
+    fs::path messages;
+};
+
+// A command line that CommandLineToArgvW splits back into `args`.
+inline std::wstring quoted(const std::wstring& arg) {
+    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+    std::wstring out = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(2 * backslashes, L'\\');
+    return out + L"\"";
+}
+
+inline std::wstring wide(const std::string& text) {
+    std::wstring out(text.size(), L'\0');
+    int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(),
+                                     static_cast<int>(out.size()));
+    out.resize(static_cast<std::size_t>(size > 0 ? size : 0));
+    return out;
+}
+
+// Descriptors cannot be closed or handed over here; the tests that need
+// that are POSIX only.
+inline process start(const fs::path& dir, const std::vector<std::string>& args, const options& how) {
+    static int runs = 0;
+    fs::path messages = dir.parent_path() / (dir.filename().string() + "." + std::to_string(++runs) + ".messages");
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE err = ::CreateFileW(messages.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::wstring line = quoted(wide(BLOCKCFG_EXE));
+    for (const std::string& arg : args) line += L" " + quoted(wide(arg));
+    for (const auto& [name, value] : how.environment) ::SetEnvironmentVariableW(wide(name).c_str(), wide(value).c_str());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = err;
+    PROCESS_INFORMATION child{};
+    bool started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, dir.wstring().c_str(),
+                                    &startup, &child);
+    for (const auto& [name, value] : how.environment) ::SetEnvironmentVariableW(wide(name).c_str(), nullptr);
+    ::CloseHandle(err);
+    if (!started) return {nullptr, messages};
+    ::CloseHandle(child.hThread);
+    return {child.hProcess, messages};
+}
+
+// A status holds its low eight bits, as on POSIX: -1 is 255.
+inline outcome finish(const process& running) {
+    outcome result;
+    if (running.handle) {
+        DWORD code = 0;
+        ::WaitForSingleObject(running.handle, INFINITE);
+        ::GetExitCodeProcess(running.handle, &code);
+        ::CloseHandle(running.handle);
+        result.status = static_cast<int>(code & 0xFF);
+    }
+    result.messages = read_file(running.messages);
+    fs::remove(running.messages);
+    return result;
+}
+
+#else
+
 struct process {
     pid_t pid;
     fs::path messages;
@@ -68,12 +158,6 @@ inline process start(const fs::path& dir, const std::vector<std::string>& args, 
     return {child, messages};
 }
 
-struct outcome {
-    int status = -1;  // the exit status, or -1 when a signal ended the run
-    int signal = 0;   // the signal that ended the run
-    std::string messages;
-};
-
 inline outcome finish(const process& running) {
     int wait_status = 0;
     ::waitpid(running.pid, &wait_status, 0);
@@ -84,6 +168,8 @@ inline outcome finish(const process& running) {
     fs::remove(running.messages);
     return result;
 }
+
+#endif
 
 inline outcome run(const fs::path& dir, const std::vector<std::string>& args, const options& how = {}) {
     return finish(start(dir, args, how));

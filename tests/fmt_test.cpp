@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <random>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "format/command.h"
 #include "translate/translate_source.h"
@@ -55,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(cases, fmt_case, testing::ValuesIn(case_names(FMT_CASES
 class fmt_command : public testing::Test {
 protected:
     fs::path dir = fs::temp_directory_path() /
-                   ("blockcfg-fmt-" + std::to_string(::getpid()) + "-" +
+                   ("blockcfg-fmt-" + process_tag() + "-" +
                     testing::UnitTest::GetInstance()->current_test_info()->name());
     void SetUp() override {
         fs::remove_all(dir);
@@ -79,14 +81,18 @@ TEST_F(fmt_command, prints_standard_input_formatted) {
 TEST_F(fmt_command, rewrites_in_place_only_what_changes_and_keeps_the_mode) {
     write_bytes(dir / "a.src", messy);
     write_bytes(dir / "b.src", tidy);
+#ifndef _WIN32
     ::chmod((dir / "a.src").c_str(), 0640);
+#endif
     auto b_time = fs::last_write_time(dir / "b.src");
     captured got = run_fmt({"-w", (dir / "a.src").string(), (dir / "b.src").string()});
     EXPECT_EQ(got.status, 0);
     EXPECT_EQ(got.out, "");
     EXPECT_EQ(read_file(dir / "a.src"), tidy);
+#ifndef _WIN32
     EXPECT_EQ(fs::status(dir / "a.src").permissions() & fs::perms::mask,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
     EXPECT_EQ(fs::last_write_time(dir / "b.src"), b_time);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);  // no temporary left
 }
@@ -147,7 +153,7 @@ TEST_F(fmt_command, usage_errors_are_one_line_and_status_2) {
 TEST(fmt_property, formatting_never_changes_what_a_source_translates_to) {
     unsigned seed = std::getenv("BLOCKCFG_SEED") ? std::stoul(std::getenv("BLOCKCFG_SEED")) : 20261222;
     int cases = std::getenv("BLOCKCFG_CASES") ? std::stoi(std::getenv("BLOCKCFG_CASES")) : 1000;
-    fs::path work = fs::temp_directory_path() / ("blockcfg-fmt-property-" + std::to_string(::getpid()));
+    fs::path work = fs::temp_directory_path() / ("blockcfg-fmt-property-" + process_tag());
     int formatted_cases = 0;
     for (int i = 0; i < cases; ++i) {
         std::mt19937 random(seed + static_cast<unsigned>(i));

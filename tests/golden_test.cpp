@@ -19,9 +19,11 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "tests/child_run.h"
 #include "tests/test_files.h"
@@ -70,8 +72,14 @@ class golden : public testing::TestWithParam<std::string> {};
 
 TEST_P(golden, case_matches) {
     fs::path case_dir = fs::path(GOLDEN_DIR) / GetParam();
+#ifdef _WIN32
+    // A setup script is POSIX shell, and a backslash in a file name
+    // separates folders here.
+    if (fs::exists(case_dir / "setup") || GetParam() == "path_backslash_after_slash")
+        GTEST_SKIP() << "a POSIX case";
+#endif
     fs::path scratch = fs::temp_directory_path() / ("blockcfg-golden-" + GetParam() + "-" +
-                                                    std::to_string(::getpid()));
+                                                    process_tag());
     fs::remove_all(scratch);
     fs::path work = scratch / "work";
     fs::create_directories(work);
@@ -105,10 +113,11 @@ TEST_P(golden, case_matches) {
     if (!HasFailure()) fs::remove_all(scratch);
 }
 
+#ifndef _WIN32
 // Standard error read by a program that has already gone: the progress lines
 // are lost, the translation is not.
 TEST(standard_error, closed_reader_does_not_end_the_run) {
-    fs::path work = fs::temp_directory_path() / ("blockcfg-closed-stderr-" + std::to_string(::getpid()));
+    fs::path work = fs::temp_directory_path() / ("blockcfg-closed-stderr-" + process_tag());
     fs::remove_all(work);
     fs::create_directories(work);
     std::string source;
@@ -133,6 +142,7 @@ TEST(standard_error, closed_reader_does_not_end_the_run) {
               "zero f1999\r\nsp_sc_cvar_append f1999 \"say hi\"\r\nsp_sc_cvar_unescape f1999 f1999\r\n\r\n");
     if (!HasFailure()) fs::remove_all(work);
 }
+#endif
 
 INSTANTIATE_TEST_SUITE_P(cases, golden, testing::ValuesIn(case_names()),
                          [](const testing::TestParamInfo<std::string>& info) {

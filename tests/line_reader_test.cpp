@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include "syntax/byte_scan.h"
 #include "syntax/escape.h"
@@ -121,6 +123,7 @@ TEST(line_reader, escape_text_appends) {
     }
 }
 
+#ifndef _WIN32
 // The scans load sixteen bytes at a time, also past a text's end; the text
 // here ends where an unreadable page begins, so a load that crossed into it
 // would crash the test. Every length and position of a special byte is
@@ -147,6 +150,7 @@ TEST(line_reader, scans_stop_at_the_text_and_never_cross_into_the_next_page) {
     }
     ::munmap(mapped, 2 * page);
 }
+#endif
 
 TEST(line_reader, load_source_stops_at_end_of_input_byte) {
     char path[] = "/tmp/blockcfg-source-XXXXXX";

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "translate/translate_source.h"
 #include "tests/model/console_model.h"
@@ -183,7 +182,7 @@ unsigned long setting(const char* name, unsigned long fallback) {
 TEST(property, translated_sources_run_as_their_blocks_say) {
     unsigned long first_seed = setting("BLOCKCFG_SEED", 20261222);
     unsigned long cases = setting("BLOCKCFG_CASES", 300);
-    fs::path work = fs::temp_directory_path() / ("blockcfg-property-" + std::to_string(::getpid()));
+    fs::path work = fs::temp_directory_path() / ("blockcfg-property-" + process_tag());
 
     for (unsigned long seed = first_seed; seed < first_seed + cases; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed) + " (rerun with BLOCKCFG_SEED=" +

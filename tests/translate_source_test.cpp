@@ -9,9 +9,11 @@
 #include <fstream>
 #include <string>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "tests/escape_oracle.h"
 #include "tests/test_files.h"
@@ -34,7 +36,7 @@ class translate_source_test : public testing::Test {
 protected:
     void SetUp() override {
         work = fs::temp_directory_path() /
-               ("blockcfg-inprocess-" + std::to_string(::getpid()) + "-" +
+               ("blockcfg-inprocess-" + process_tag() + "-" +
                 testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(work);
         fs::create_directories(work);
@@ -175,6 +177,7 @@ TEST_F(translate_source_test, a_wrong_argument_count_touches_nothing) {
     EXPECT_TRUE(fs::is_empty(work));
 }
 
+#ifndef _WIN32
 // Another process cuts the mapped source short before the walk reads it:
 // the pages it lost are a read error, not a crash and not a success.
 TEST_F(translate_source_test, a_source_cut_short_under_the_walk_is_a_read_error) {
@@ -200,7 +203,9 @@ TEST_F(translate_source_test, a_source_cut_short_under_the_walk_is_a_read_error)
     EXPECT_EQ(output("demo_f0.cfg"), "zero f0\r\nsp_sc_cvar_append f0 \"say hi\"\r\nsp_sc_cvar_unescape f0 f0\r\n\r\n");
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#endif
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(_WIN32)
 // The address space is capped in a child process, so that a block's
 // statement list cannot be allocated; the function translated before it
 // must be on disk all the same.

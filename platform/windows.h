@@ -1,0 +1,42 @@
+#pragma once
+
+// What the Windows side's files share among themselves: paths and texts
+// between UTF-8, in which the programs hold them, and UTF-16, in which the
+// system takes them.
+
+#include <string>
+#include <string_view>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+// UTF-16 of UTF-8 text; false for bytes that are not UTF-8.
+bool to_wide(std::string_view text, std::wstring& wide);
+
+std::string to_utf8(std::wstring_view wide);
+
+// The path as the wide API takes it whatever its length: made absolute
+// (a drive-relative "C:demo.src" included) and written in the form that
+// lifts the 260-character limit. False for a path that is not UTF-8.
+bool system_path(const std::string& path, std::wstring& wide);
+
+HANDLE handle_of(native_handle handle);
+
+file_identity identity_of(HANDLE handle);
+
+// A FILETIME in nanoseconds since 1970, as file_time counts.
+file_time time_of(const FILETIME& time);
+
+// The system's words for the last error, in UTF-8.
+std::string last_error_text();
+
+}  // namespace platform

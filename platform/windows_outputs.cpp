@@ -1,0 +1,142 @@
+// The Windows side of writing outputs in place: open without truncation, a
+// whole-file lock against a second writer, writes, the cut at close, and
+// the registry of open outputs that a console event cuts.
+#include "platform/windows.h"
+
+#include <atomic>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+// The open output files, for the console handler, which runs on a thread
+// of its own and may read only lock-free atomics.
+struct open_slot {
+    std::atomic<native_handle> handle{-1};
+    std::atomic<std::int64_t> old_size{-1};
+};
+open_slot open_slots[8];
+
+void register_open(native_handle handle, std::int64_t old_size) {
+    for (open_slot& slot : open_slots) {
+        if (slot.handle.load() != -1) continue;
+        slot.old_size.store(old_size);
+        slot.handle.store(handle);
+        return;
+    }
+}
+
+void register_closed(native_handle handle) {
+    for (open_slot& slot : open_slots) {
+        if (slot.handle.load() != handle) continue;
+        slot.handle.store(-1);
+        return;
+    }
+}
+
+// Waits while another run writes the same file. Windows locks belong to
+// the handle, so closing another handle of the file keeps this one's.
+bool lock_whole_file(HANDLE handle) {
+    OVERLAPPED from_start{};
+    return ::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &from_start) != 0;
+}
+
+bool status_of(HANDLE handle, output_status& status) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(handle, &information)) return false;
+    status.regular = ::GetFileType(handle) == FILE_TYPE_DISK &&
+                     !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    status.size = status.regular ? static_cast<std::int64_t>((static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) |
+                                                             information.nFileSizeLow)
+                                 : -1;
+    status.identity = {information.dwVolumeSerialNumber,
+                       (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+    status.modified = time_of(information.ftLastWriteTime);
+    return true;
+}
+
+// Cuts at `size` without moving the file's position, which the run's own
+// thread may be using.
+bool end_file_at(HANDLE handle, std::int64_t size) {
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = size;
+    return ::SetFileInformationByHandle(handle, FileEndOfFileInfo, &end, sizeof end) != 0;
+}
+
+}  // namespace
+
+bool open_output(const std::string& path, std::span<const file_identity> refused, output_handle& file,
+                 output_status& status) {
+    std::wstring wide;
+    if (!system_path(path, wide)) return false;
+    // Shared for reading and writing, so that a second run opens it too and
+    // waits for the lock; a program that holds it without sharing makes the
+    // open fail.
+    HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    bool usable = lock_whole_file(handle) && status_of(handle, status);
+    for (const file_identity& other : refused) usable = usable && status.identity != other;
+    if (!usable) {
+        ::CloseHandle(handle);
+        return false;
+    }
+    file.handle = reinterpret_cast<native_handle>(handle);
+    register_open(file.handle, status.size);
+    return true;
+}
+
+std::size_t write_output(output_handle file, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD put = 0;
+        std::size_t left = bytes.size() - done;
+        DWORD asked = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+        if (!::WriteFile(handle_of(file.handle), bytes.data() + done, asked, &put, nullptr) || put == 0) break;
+        done += put;
+    }
+    return done;
+}
+
+bool truncate_output(output_handle file, std::int64_t size) { return end_file_at(handle_of(file.handle), size); }
+
+bool touch_output(output_handle file) {
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    return ::SetFileTime(handle_of(file.handle), nullptr, nullptr, &now) != 0;
+}
+
+bool close_output(output_handle& file) {
+    native_handle handle = std::exchange(file.handle, -1);
+    register_closed(handle);
+    return ::CloseHandle(handle_of(handle)) != 0;
+}
+
+void cut_open_outputs() noexcept {
+    for (open_slot& slot : open_slots) {
+        native_handle handle = slot.handle.load();
+        std::int64_t old_size = slot.old_size.load();
+        if (handle == -1 || old_size <= 0) continue;
+        // Every byte written so far stands before the file's position.
+        LARGE_INTEGER reached{}, none{};
+        if (!::SetFilePointerEx(handle_of(handle), none, &reached, FILE_CURRENT)) continue;
+        if (reached.QuadPart < old_size) end_file_at(handle_of(handle), reached.QuadPart);
+    }
+}
+
+namespace {
+
+// Ctrl-C, Ctrl-Break and closing the console come on a thread of their
+// own. The outputs are cut there; the default handler then ends the run
+// with the status Windows gives an interrupted program.
+BOOL WINAPI end_on_console_event(DWORD) {
+    cut_open_outputs();
+    return FALSE;
+}
+
+}  // namespace
+
+void cut_outputs_when_interrupted() { ::SetConsoleCtrlHandler(end_on_console_event, TRUE); }
+
+}  // namespace platform

@@ -1,0 +1,93 @@
+// The Windows side's paths and texts: UTF-8 inside, UTF-16 to the system,
+// and long paths written so that the 260-character limit does not apply.
+#include "platform/windows.h"
+
+#include <shellapi.h>
+
+namespace platform {
+
+bool to_wide(std::string_view text, std::wstring& wide) {
+    wide.clear();
+    if (text.empty()) return true;
+    int size = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                                     nullptr, 0);
+    if (size <= 0) return false;
+    wide.resize(static_cast<std::size_t>(size));
+    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), wide.data(),
+                          size);
+    return true;
+}
+
+std::string to_utf8(std::wstring_view wide) {
+    std::string text;
+    if (wide.empty()) return text;
+    int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                     nullptr);
+    if (size <= 0) return text;
+    text.resize(static_cast<std::size_t>(size));
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr,
+                          nullptr);
+    return text;
+}
+
+bool system_path(const std::string& path, std::wstring& wide) {
+    std::wstring given;
+    if (path.empty() || !to_wide(path, given)) return false;
+    if (given.starts_with(L"\\\\?\\") || given.starts_with(L"\\\\.\\")) {
+        wide = given;
+        return true;
+    }
+    DWORD size = ::GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return false;
+    std::wstring full(size, L'\0');
+    size = ::GetFullPathNameW(given.c_str(), size, full.data(), nullptr);
+    if (size == 0 || size >= full.size()) return false;
+    full.resize(size);
+    // Device names ("NUL", "CON") come back as \\.\NUL; a share as \\server\share.
+    if (full.starts_with(L"\\\\.\\"))
+        wide = full;
+    else if (full.starts_with(L"\\\\"))
+        wide = L"\\\\?\\UNC\\" + full.substr(2);
+    else
+        wide = L"\\\\?\\" + full;
+    return true;
+}
+
+HANDLE handle_of(native_handle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+file_identity identity_of(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(handle, &information)) return {};
+    return {information.dwVolumeSerialNumber,
+            (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+}
+
+file_time time_of(const FILETIME& time) {
+    constexpr std::int64_t unix_epoch = 116444736000000000;  // 1970 in 100 ns steps since 1601
+    std::int64_t steps = (static_cast<std::int64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    return (steps - unix_epoch) * 100;
+}
+
+std::string last_error_text() {
+    wchar_t* text = nullptr;
+    DWORD size = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                      FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, ::GetLastError(), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring_view words(text ? text : L"", size);
+    while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' || words.back() == L'.'))
+        words.remove_suffix(1);
+    std::string result = to_utf8(words);
+    if (text) ::LocalFree(text);
+    return result;
+}
+
+std::vector<std::string> command_line_arguments(int, char**) {
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 1; wide && i < count; ++i) arguments.push_back(to_utf8(wide[i]));
+    if (wide) ::LocalFree(wide);
+    return arguments;
+}
+
+}  // namespace platform

@@ -1,0 +1,100 @@
+// The Windows side of the standard streams, as bytes, and of files read or
+// replaced whole.
+#include "platform/windows.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+
+namespace platform {
+
+void fill_closed_standard_streams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::_get_osfhandle(fd) != -1) continue;
+        int null = ::_open("NUL", _O_RDWR | _O_BINARY);
+        if (null >= 0 && null != fd) {
+            ::_dup2(null, fd);
+            ::_close(null);
+        }
+    }
+}
+
+// Text mode would write every LF as CR LF and end input at a 0x1A.
+void use_binary_standard_streams() {
+    ::_setmode(::_fileno(stdin), _O_BINARY);
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+    ::_setmode(::_fileno(stderr), _O_BINARY);
+}
+
+void ignore_broken_pipes() {}  // a write to a closed pipe fails without a signal
+
+bool is_terminal(std::FILE* stream) { return ::_isatty(::_fileno(stream)) != 0; }
+
+bool is_fully_buffered(std::FILE*) { return false; }
+
+void write_stream(std::FILE* stream, std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stream); }
+
+std::ptrdiff_t read_standard_input(char* into, std::size_t size) {
+    DWORD got = 0;
+    DWORD asked = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    if (::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), into, asked, &got, nullptr)) return got;
+    return ::GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+}
+
+bool write_standard_output(std::string_view bytes) {
+    HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    while (!bytes.empty()) {
+        DWORD put = 0;
+        DWORD asked = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
+        if (!::WriteFile(out, bytes.data(), asked, &put, nullptr) || put == 0) return false;
+        bytes.remove_prefix(put);
+    }
+    return true;
+}
+
+read_outcome read_whole_file(const std::string& path, std::string& bytes) {
+    source_file file;
+    if (!open_source(path, file)) return read_outcome::cannot_open;
+    if (!file.regular) {
+        close_source(file);
+        return read_outcome::not_regular;
+    }
+    bytes.assign(file.size, '\0');
+    std::size_t done = 0;
+    for (std::ptrdiff_t got; done < bytes.size(); done += static_cast<std::size_t>(got))
+        if ((got = read_source(file, bytes.data() + done, bytes.size() - done)) <= 0) break;
+    close_source(file);
+    return done == bytes.size() ? read_outcome::done : read_outcome::failed;
+}
+
+bool replace_file(const std::string& path, std::string_view text, std::string& reason) {
+    std::wstring target;
+    if (!system_path(path, target)) return false;
+    DWORD attributes = ::GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    std::size_t slash = target.rfind(L'\\');
+    std::wstring temporary;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (unsigned attempt = 0; handle == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
+        temporary = target.substr(0, slash + 1) + L"." + target.substr(slash + 1) + L".fmt-" +
+                    std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(attempt);
+        handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes & ~FILE_ATTRIBUTE_READONLY,
+                               nullptr);
+        if (handle == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    if (handle == INVALID_HANDLE_VALUE) {
+        reason = last_error_text();
+        return false;
+    }
+    bool ok = write_output({reinterpret_cast<native_handle>(handle)}, text) == text.size();
+    ok = ::FlushFileBuffers(handle) && ok;
+    ok = ::CloseHandle(handle) && ok;
+    ok = ok && ::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!ok) {
+        reason = last_error_text();
+        ::DeleteFileW(temporary.c_str());
+    }
+    return ok;
+}
+
+}  // namespace platform
