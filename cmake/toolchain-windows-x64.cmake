@@ -12,7 +12,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Tests and the programs they start run under Wine.
-find_program(BLOCKCFG_WINE NAMES wine wine64)
+# Debian's wine64 loader itself, without the wrapper that warns of a missing
+# 32-bit Wine on every start.
+find_program(BLOCKCFG_WINE NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
+find_program(BLOCKCFG_WINE NAMES wine64 wine)
 if(BLOCKCFG_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${BLOCKCFG_WINE})
 endif()

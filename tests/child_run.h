@@ -48,6 +48,8 @@ struct options {
     std::vector<std::pair<std::string, std::string>> environment;
     std::vector<int> closed;  // descriptors closed before the program starts
     int marker = -1;          // a descriptor handed to the child as 100
+    std::string program = BLOCKCFG_EXE;
+    fs::path input, output;   // files for standard input and output, when given
 };
 
 struct outcome {
@@ -97,20 +99,28 @@ inline process start(const fs::path& dir, const std::vector<std::string>& args, 
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE err = ::CreateFileW(messages.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    std::wstring line = quoted(wide(BLOCKCFG_EXE));
+    std::wstring line = quoted(wide(how.program));
     for (const std::string& arg : args) line += L" " + quoted(wide(arg));
     for (const auto& [name, value] : how.environment) ::SetEnvironmentVariableW(wide(name).c_str(), wide(value).c_str());
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    HANDLE in = how.input.empty() ? nullptr
+                                  : ::CreateFileW(how.input.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, &inherited,
+                                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE out = how.output.empty() ? nullptr
+                                    : ::CreateFileW(how.output.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                                    &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    startup.hStdInput = in ? in : ::GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out ? out : ::GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = err;
     PROCESS_INFORMATION child{};
     bool started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, dir.wstring().c_str(),
                                     &startup, &child);
     for (const auto& [name, value] : how.environment) ::SetEnvironmentVariableW(wide(name).c_str(), nullptr);
     ::CloseHandle(err);
+    if (in) ::CloseHandle(in);
+    if (out) ::CloseHandle(out);
     if (!started) return {nullptr, messages};
     ::CloseHandle(child.hThread);
     return {child.hProcess, messages};
@@ -133,6 +143,23 @@ inline outcome finish(const process& running) {
 
 #else
 
+// The emulator, with its arguments, that a cross build's program runs
+// under: the words of BLOCKCFG_RUNNER, split at '|'.
+inline std::vector<std::string> runner() {
+#ifdef BLOCKCFG_RUNNER
+    std::string_view all = BLOCKCFG_RUNNER;
+#else
+    std::string_view all;
+#endif
+    std::vector<std::string> words;
+    while (!all.empty()) {
+        std::size_t end = all.find('|');
+        words.emplace_back(all.substr(0, end));
+        all.remove_prefix(end == std::string_view::npos ? all.size() : end + 1);
+    }
+    return words;
+}
+
 struct process {
     pid_t pid;
     fs::path messages;
@@ -147,12 +174,18 @@ inline process start(const fs::path& dir, const std::vector<std::string>& args, 
         if (err < 0 || ::dup2(err, STDERR_FILENO) < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
         ::close(err);
         if (how.marker >= 0 && ::dup2(how.marker, 100) < 0) ::_exit(127);
+        int in = how.input.empty() ? -1 : ::open(how.input.c_str(), O_RDONLY);
+        int out = how.output.empty() ? -1 : ::open(how.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if ((in >= 0 && ::dup2(in, STDIN_FILENO) < 0) || (out >= 0 && ::dup2(out, STDOUT_FILENO) < 0)) ::_exit(127);
         for (const auto& [name, value] : how.environment) ::setenv(name.c_str(), value.c_str(), 1);
         for (int fd : how.closed) ::close(fd);
-        std::vector<char*> argv{const_cast<char*>(BLOCKCFG_EXE)};
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        std::vector<std::string> words = runner();
+        words.push_back(how.program);
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
-        ::execv(BLOCKCFG_EXE, argv.data());
+        ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     return {child, messages};

@@ -130,7 +130,12 @@ TEST(standard_error, closed_reader_does_not_end_the_run) {
     pid_t child = ::fork();
     if (child == 0) {
         if (::dup2(pipe_ends[1], STDERR_FILENO) < 0 || ::chdir(work.c_str()) != 0) ::_exit(127);
-        ::execl(BLOCKCFG_EXE, BLOCKCFG_EXE, "demo.src", "", "", static_cast<char*>(nullptr));
+        std::vector<std::string> words = child_run::runner();
+        for (const char* word : {BLOCKCFG_EXE, "demo.src", "", ""}) words.push_back(word);
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     ::close(pipe_ends[1]);

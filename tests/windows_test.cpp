@@ -1,0 +1,141 @@
+// What only Windows has: UTF-16 arguments and wide paths, paths past 260
+// characters, drive-relative paths, a file another program holds open, the
+// console handler's cut, and standard streams as bytes. Run under Wine by
+// the cross build's suite.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <windows.h>
+
+#include "platform/platform.h"
+#include "tests/child_run.h"
+#include "tests/test_files.h"
+#include "translate/output_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string demo = "function f\n{\n  say hi\n}\n";
+const std::string demo_f = "zero f\r\nsp_sc_cvar_append f \"say hi\"\r\nsp_sc_cvar_unescape f f\r\n\r\n";
+
+// UTF-8 text as a path, whatever the code page.
+fs::path utf8_path(const std::string& text) { return fs::path(child_run::wide(text)); }
+
+class windows : public testing::Test {
+protected:
+    fs::path work = fs::temp_directory_path() / ("blockcfg-windows-" + process_tag());
+    void SetUp() override {
+        fs::remove_all(work);
+        fs::create_directories(work);
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(work);
+    }
+};
+
+TEST_F(windows, unicode_arguments_and_paths) {
+    fs::path folder = work / utf8_path("J\xC3\xB6rg");
+    fs::create_directories(folder);
+    write_bytes(folder / utf8_path("\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x8E.src"), demo);
+    child_run::outcome result = child_run::run(work, {"J\xC3\xB6rg\\\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x8E.src", "cfg\\", ""});
+    EXPECT_EQ(result.status, 0) << result.messages;
+    EXPECT_EQ(result.messages, "Creating 'f'\n");
+    EXPECT_EQ(read_file(folder / utf8_path("\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x8E_f.cfg")), demo_f);
+    EXPECT_EQ(read_file(folder / utf8_path("\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x8E.cfg")),
+              "sp_sc_exec_file \"cfg\\\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x8E_f.cfg\"\r\n");
+}
+
+// The test's own file calls through the wide API, with the prefix that
+// lifts the limit.
+std::wstring long_form(const fs::path& path) { return L"\\\\?\\" + path.wstring(); }
+
+void write_long(const fs::path& path, const std::string& bytes) {
+    HANDLE file = ::CreateFileW(long_form(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD put = 0;
+    ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+    ::CloseHandle(file);
+}
+
+std::string read_long(const fs::path& path) {
+    HANDLE file = ::CreateFileW(long_form(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    std::string bytes(1 << 16, '\0');
+    DWORD got = 0;
+    ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    ::CloseHandle(file);
+    bytes.resize(got);
+    return bytes;
+}
+
+TEST_F(windows, paths_past_260_characters) {
+    std::string relative;
+    fs::path folder = work;
+    for (int i = 0; i < 12; ++i) {
+        std::string name = "a_rather_long_folder_name_" + std::to_string(i);
+        relative += name + "\\";
+        folder /= name;
+        ::CreateDirectoryW(long_form(folder).c_str(), nullptr);
+    }
+    ASSERT_GT(folder.wstring().size(), 300u);
+    write_long(folder / "demo.src", demo);
+    child_run::outcome result = child_run::run(work, {relative + "demo.src", "", ""});
+    EXPECT_EQ(result.status, 0) << result.messages;
+    EXPECT_EQ(read_long(folder / "demo_f.cfg"), demo_f);
+    for (; folder != work; folder = folder.parent_path()) {
+        for (const char* name : {"demo.src", "demo.cfg", "demo_f.cfg"}) ::DeleteFileW(long_form(folder / name).c_str());
+        ::RemoveDirectoryW(long_form(folder).c_str());
+    }
+}
+
+TEST_F(windows, a_drive_relative_path_names_outputs_as_everywhere) {
+    std::string drive = work.string().substr(0, 2);  // "C:", the folder's drive, current in the run
+    ASSERT_EQ(drive[1], ':');
+    write_bytes(work / "demo.src", demo);
+    child_run::outcome result = child_run::run(work, {drive + "demo.src", "", "gen_"});
+    EXPECT_EQ(result.status, 0) << result.messages;
+    EXPECT_EQ(read_file(work / "gen_demo_f.cfg"), demo_f);
+}
+
+TEST_F(windows, a_file_another_program_holds_is_a_write_error_that_loses_nothing) {
+    write_bytes(work / "demo.src", demo);
+    write_bytes(work / "demo_f.cfg", "held\r\n");
+    HANDLE held = ::CreateFileW((work / "demo_f.cfg").wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    child_run::outcome result = child_run::run(work, {"demo.src", "", ""});
+    ::CloseHandle(held);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.messages, "File write error: demo_f.cfg\n");
+    EXPECT_EQ(read_file(work / "demo_f.cfg"), "held\r\n");
+    EXPECT_EQ(read_file(work / "demo.cfg"), "sp_sc_exec_file \"demo_f.cfg\"\r\n");
+}
+
+// What the console handler does on Ctrl-C before the run ends: an output
+// rewritten in place keeps only what reached it, not the old tail.
+TEST_F(windows, the_console_handler_cuts_an_open_output_to_what_reached_it) {
+    write_bytes(work / "out.cfg", std::string(1000, 'o'));
+    {
+        output_file file = create_output_file((work / "out.cfg").string(), {});
+        write_output(file, std::string(100000, 'n'));  // more than the buffer, so most of it reached the file
+        platform::cut_open_outputs();
+        EXPECT_EQ(read_file(work / "out.cfg").find('o'), std::string::npos);
+        close_output(file);
+    }
+    EXPECT_EQ(read_file(work / "out.cfg"), std::string(100000, 'n'));
+}
+
+TEST_F(windows, standard_streams_are_bytes) {
+    std::string messy = "function f\r\n{\r\nsay \"hi\"\r\n}\r\n\x1A tail\n";
+    write_bytes(work / "in.src", messy);
+    child_run::options how;
+    how.program = BLOCKCFG_FMT_EXE;
+    how.input = work / "in.src";
+    how.output = work / "out.src";
+    child_run::outcome result = child_run::run(work, {}, how);
+    EXPECT_EQ(result.status, 0) << result.messages;
+    EXPECT_EQ(read_file(work / "out.src"), "function f\r\n{\r\n  say \"hi\"\r\n}\r\n\x1A tail\n");
+}
+
+}  // namespace
