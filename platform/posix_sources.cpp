@@ -41,7 +41,11 @@ file_time time_of(const timespec& t) {
 
 file_time coarse_now() {
     timespec now{};
+#ifdef CLOCK_REALTIME_COARSE
     ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+#else
+    ::clock_gettime(CLOCK_REALTIME, &now);
+#endif
     return time_of(now);
 }
 
@@ -49,6 +53,10 @@ file_time coarse_now() {
 // took half the time of checking a large source; where the system grants
 // huge pages on request, a large buffer asks for them.
 void advise_huge_pages(void* data, std::size_t size) {
+#ifndef MADV_HUGEPAGE
+    (void)data;
+    (void)size;
+#else
     constexpr std::size_t worth_it = std::size_t{4} << 20;
     if (size < worth_it) return;
     auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
@@ -56,6 +64,7 @@ void advise_huge_pages(void* data, std::size_t size) {
     std::uintptr_t first = (start + page - 1) / page * page;
     std::uintptr_t last = (start + size) / page * page;
     if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
 }
 
 // The C library has asked the processor already; asking again costs a run
@@ -157,7 +166,12 @@ struct unmap_source {
 std::shared_ptr<const char> map_source(const source_file& file, std::size_t size) {
     char* expected = nullptr;
     if (size == 0 || !guarded_begin.compare_exchange_strong(expected, reinterpret_cast<char*>(1))) return nullptr;
-    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, static_cast<int>(file.handle), 0);
+#ifdef MAP_POPULATE
+    constexpr int populate = MAP_POPULATE;  // read ahead in one go: the pages are all read at once anyway
+#else
+    constexpr int populate = 0;
+#endif
+    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | populate, static_cast<int>(file.handle), 0);
     if (at == MAP_FAILED) {
         guarded_begin = nullptr;
         return nullptr;

@@ -166,13 +166,13 @@ TEST_P(fault_injection, every_call_fails_in_turn) {
             for (int n = 1; n < 5000; ++n) {
                 before = prepare(dir, source, shape, fresh.files);
                 int marker = ::open(marker_path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-                options how{{{"LD_PRELOAD", FAULT_SHIM},
-                             {"BLOCKCFG_FAULT_CALL", f.call},
-                             {"BLOCKCFG_FAULT_MODE", f.mode},
-                             {"BLOCKCFG_FAULT_ERRNO", std::to_string(f.error)},
-                             {"BLOCKCFG_FAULT_N", std::to_string(n)}},
-                            {},
-                            marker};
+                options how;
+                how.environment = {{"LD_PRELOAD", FAULT_SHIM},
+                                   {"BLOCKCFG_FAULT_CALL", f.call},
+                                   {"BLOCKCFG_FAULT_MODE", f.mode},
+                                   {"BLOCKCFG_FAULT_ERRNO", std::to_string(f.error)},
+                                   {"BLOCKCFG_FAULT_N", std::to_string(n)}};
+                how.marker = marker;
                 outcome got = run(dir, args, how);
                 bool fired = ::lseek(marker, 0, SEEK_END) > 0;
                 ::close(marker);

@@ -49,7 +49,9 @@ TEST_F(hostile, a_closed_standard_descriptor_never_receives_a_file) {
     folder clean = clean_outputs(source);
     for (std::vector<int> closed : {std::vector<int>{0}, {1}, {2}, {0, 1, 2}}) {
         write_folder(dir, {{"demo.src", source}});
-        outcome got = run(dir, args, {{}, closed});
+        options how;
+        how.closed = closed;
+        outcome got = run(dir, args, how);
         EXPECT_EQ(got.status, 0) << "closed " << closed.back();
         EXPECT_TRUE(read_folder(dir) == clean) << "closed " << closed.back();
     }
