@@ -45,6 +45,9 @@ bool lock_whole_file(HANDLE handle) {
 bool status_of(HANDLE handle, output_status& status) {
     BY_HANDLE_FILE_INFORMATION information{};
     if (!::GetFileInformationByHandle(handle, &information)) return false;
+    // Windows refuses to open a read-only file for writing; Wine lets its
+    // root user, so it is refused here as Windows would.
+    if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return false;
     status.regular = ::GetFileType(handle) == FILE_TYPE_DISK &&
                      !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
     status.size = status.regular ? static_cast<std::int64_t>((static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) |

@@ -112,6 +112,40 @@ TEST_F(windows, a_file_another_program_holds_is_a_write_error_that_loses_nothing
     EXPECT_EQ(read_file(work / "demo.cfg"), "sp_sc_exec_file \"demo_f.cfg\"\r\n");
 }
 
+TEST_F(windows, a_read_only_output_is_a_write_error) {
+    write_bytes(work / "demo.src", demo);
+    write_bytes(work / "demo_f.cfg", "kept\r\n");
+    ::SetFileAttributesW((work / "demo_f.cfg").wstring().c_str(), FILE_ATTRIBUTE_READONLY);
+    child_run::outcome result = child_run::run(work, {"demo.src", "", ""});
+    ::SetFileAttributesW((work / "demo_f.cfg").wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.messages, "File write error: demo_f.cfg\n");
+    EXPECT_EQ(read_file(work / "demo_f.cfg"), "kept\r\n");
+}
+
+// Two runs writing the same names at once: the lock makes the second wait,
+// so each file is one run's complete output.
+TEST_F(windows, a_second_writer_waits_for_the_first) {
+    std::string one = "function f\n{\n", two = "function f\n{\n";
+    for (int i = 0; i < 20000; ++i) {
+        one += "  one " + std::to_string(i) + "\n";
+        two += "  two\n";
+    }
+    fs::create_directories(work / "x");
+    fs::create_directories(work / "y");
+    write_bytes(work / "x" / "demo.src", one + "}\n");
+    write_bytes(work / "y" / "demo.src", two + "}\n");
+    child_run::process first = child_run::start(work, {"x\\demo.src", "", "..\\"}, {});
+    child_run::process second = child_run::start(work, {"y\\demo.src", "", "..\\"}, {});
+    EXPECT_EQ(child_run::finish(first).status, 0);
+    EXPECT_EQ(child_run::finish(second).status, 0);
+    std::string written = read_file(work / "demo_f.cfg");
+    bool from_one = written.find("one 19999") != std::string::npos, from_two = written.find("two") != std::string::npos;
+    EXPECT_NE(from_one, from_two) << "the outputs of both runs are mixed";
+    EXPECT_TRUE(written.ends_with("sp_sc_cvar_unescape f f\r\n\r\n"));
+    EXPECT_EQ(written.find("sp_sc_cvar_unescape"), written.rfind("sp_sc_cvar_unescape"));
+}
+
 // What the console handler does on Ctrl-C before the run ends: an output
 // rewritten in place keeps only what reached it, not the old tail.
 TEST_F(windows, the_console_handler_cuts_an_open_output_to_what_reached_it) {
