@@ -16,9 +16,23 @@ json document_view::position(std::size_t offset) const {
     return {{"line", p.line}, {"character", p.character}};
 }
 
+long long integer_at(const json& object, const char* key, long long low, long long high) {
+    const json& value = object.at(key);
+    bool whole = value.is_number_integer();
+    long long number = whole ? (value.is_number_unsigned() && value.get<unsigned long long>() > uinteger_max
+                                    ? high + 1
+                                    : value.get<long long>())
+                             : 0;
+    if (!whole || number < low || number > high)
+        throw bad_params{"Invalid params: " + std::string(key) + " must be an integer from " + std::to_string(low) +
+                         " to " + std::to_string(high)};
+    return number;
+}
+
 std::size_t document_view::offset(const json& position) const {
-    return offset_of(whole_text, protocol_lines,
-                     {position.at("line").get<std::size_t>(), position.at("character").get<std::size_t>()}, encoding);
+    auto line = static_cast<std::size_t>(integer_at(position, "line", 0, uinteger_max));
+    auto character = static_cast<std::size_t>(integer_at(position, "character", 0, uinteger_max));
+    return offset_of(whole_text, protocol_lines, {line, character}, encoding);
 }
 
 std::size_t document_view::offset_at(std::size_t line, std::size_t column) const {

@@ -54,6 +54,11 @@ struct document_view {
     std::pair<std::size_t, std::size_t> line_around(std::size_t offset) const;
 };
 
+// The integer `key` of `object`, refused (bad_params) unless it is a JSON
+// integer within [low, high], the protocol's integer and uinteger ranges.
+long long integer_at(const json& object, const char* key, long long low, long long high);
+constexpr long long uinteger_max = 2147483647;
+
 // The URI of the request's textDocument.
 std::string document_uri(const json& params);
 

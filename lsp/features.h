@@ -9,6 +9,11 @@
 
 #include "lsp/server.h"
 
+// A request that may not come now: InvalidRequest.
+struct invalid_request {
+    std::string message;
+};
+
 // Lifecycle.
 json initialize(lsp_server& server, const json& params);
 json shutdown(lsp_server& server, const json& params);

@@ -13,7 +13,7 @@ json formatting_edits(lsp_server& server, const json& params, bool whole) {
     const lsp_document& document = document_of(server.documents, params);
     int indent = 2;
     if (params.contains("options") && params["options"].contains("tabSize"))
-        indent = std::clamp(params["options"]["tabSize"].get<int>(), 0, 16);
+        indent = static_cast<int>(std::clamp<long long>(integer_at(params["options"], "tabSize", 0, uinteger_max), 0, 16));
     format_result formatted = format_source(document.text, indent);
     json edits = json::array();
     if (formatted.failure || !formatted.changed) return edits;

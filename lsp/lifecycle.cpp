@@ -27,6 +27,7 @@ const char* encoding_name(position_encoding e) {
 }  // namespace
 
 json initialize(lsp_server& server, const json& params) {
+    if (server.initialized) throw invalid_request{"initialize came twice"};
     server.encoding = negotiate(params);
     server.initialized = true;
     return {{"capabilities",
@@ -51,15 +52,21 @@ void exit_notification(lsp_server& server, const json&, std::vector<std::string>
 void did_open(lsp_server& server, const json& params, std::vector<std::string>& out) {
     const json& item = params.at("textDocument");
     std::string uri = item.at("uri").get<std::string>();
-    lsp_document& document = server.documents[uri];
-    document = {item.at("text").get<std::string>(), item.value("version", 0LL)};
+    // Read whole before the document is opened: a didOpen without its text
+    // opens nothing.
+    lsp_document opened{item.at("text").get<std::string>(),
+                        item.contains("version") ? integer_at(item, "version", -uinteger_max - 1, uinteger_max) : 0};
+    lsp_document& document = server.documents[uri] = std::move(opened);
     out.push_back(dump(publish_diagnostics(server, uri, document)));
 }
 
 void did_change(lsp_server& server, const json& params, std::vector<std::string>& out) {
     lsp_document& document = document_of(server.documents, params);
+    const json& item = params["textDocument"];
+    long long version = item.contains("version") ? integer_at(item, "version", -uinteger_max - 1, uinteger_max)
+                                                 : document.version + 1;
     for (const json& change : params.at("contentChanges")) apply_change(document, server.encoding, change);
-    document.version = params["textDocument"].value("version", document.version + 1);
+    document.version = version;
     out.push_back(dump(publish_diagnostics(server, document_uri(params), document)));
 }
 

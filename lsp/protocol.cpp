@@ -9,7 +9,7 @@ namespace {
 
 enum error_code {
     parse_error = -32700,
-    invalid_request = -32600,
+    invalid_request_code = -32600,
     method_not_found = -32601,
     invalid_params = -32602,
     server_not_initialized = -32002,
@@ -62,7 +62,7 @@ void answer_request(lsp_server& server, const json& id, const std::string& name,
     else if (!server.initialized && m->request != initialize)
         out.push_back(dump(error_response(id, server_not_initialized, "Server not initialized")));
     else if (server.shut_down)
-        out.push_back(dump(error_response(id, invalid_request, "The server is shut down")));
+        out.push_back(dump(error_response(id, invalid_request_code, "The server is shut down")));
     else
         out.push_back(dump(result_response(id, m->request(server, params))));
 }
@@ -82,6 +82,30 @@ bool is_malformed(const json& message, const json& id) {
             !message["params"].is_null());
 }
 
+// No message of the protocol nests deeper than this; a deeper one is
+// refused before it is parsed, since taking it apart and copying it recurse
+// once per level.
+constexpr int max_nesting = 64;
+
+bool nests_deeper_than(std::string_view body, int limit) {
+    int depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        char c = body[i];
+        if (in_string) {
+            if (c == '\\') ++i;
+            else if (c == '"') in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string frame_error(std::string_view why) {
@@ -90,6 +114,10 @@ std::string frame_error(std::string_view why) {
 
 std::vector<std::string> handle_message(lsp_server& server, std::string_view body) {
     std::vector<std::string> out;
+    if (nests_deeper_than(body, max_nesting)) {
+        out.push_back(frame_error("the body nests deeper than " + std::to_string(max_nesting) + " levels"));
+        return out;
+    }
     json message = json::parse(body, nullptr, false);
     if (message.is_discarded()) {
         out.push_back(frame_error("the body is not JSON"));
@@ -99,12 +127,12 @@ std::vector<std::string> handle_message(lsp_server& server, std::string_view bod
                   ? message["id"]
                   : json(nullptr);
     if (!message.is_object() || message.value("jsonrpc", json()) != "2.0") {
-        out.push_back(dump(error_response(id, invalid_request, "Invalid Request: not a JSON-RPC 2.0 message")));
+        out.push_back(dump(error_response(id, invalid_request_code, "Invalid Request: not a JSON-RPC 2.0 message")));
         return out;
     }
     if (!message.contains("method")) return out;  // a response to nothing the server asked
     if (is_malformed(message, id)) {
-        out.push_back(dump(error_response(id, invalid_request, "Invalid Request")));
+        out.push_back(dump(error_response(id, invalid_request_code, "Invalid Request")));
         return out;
     }
     std::string name = message["method"].get<std::string>();
@@ -115,6 +143,8 @@ std::vector<std::string> handle_message(lsp_server& server, std::string_view bod
             answer_request(server, id, name, params, out);
         else
             take_notification(server, name, params, out);
+    } catch (const invalid_request& error) {
+        if (is_request) out.push_back(dump(error_response(id, invalid_request_code, "Invalid Request: " + error.message)));
     } catch (const bad_params& error) {
         if (is_request) out.push_back(dump(error_response(id, invalid_params, error.message)));
     } catch (const json::exception& error) {

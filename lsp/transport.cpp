@@ -35,6 +35,17 @@ std::size_t content_length(std::string_view header) {
     return length;
 }
 
+// Where the first "Content-Length" at or after `from` starts, in any case,
+// or the end.
+std::size_t next_header(std::string_view pending, std::size_t from) {
+    constexpr std::string_view name = "Content-Length";
+    for (std::size_t at = from; at + name.size() <= pending.size(); ++at)
+        if (same_name(pending.substr(at, name.size()), name)) return at;
+    // A name cut off at the end may still come whole.
+    std::size_t tail = pending.size() > name.size() - 1 ? pending.size() - (name.size() - 1) : 0;
+    return std::min(pending.size(), std::max(from, tail));
+}
+
 }  // namespace
 
 frame_status next_frame(frame_reader& reader, std::string& body, std::string& error) {
@@ -47,14 +58,16 @@ frame_status next_frame(frame_reader& reader, std::string& body, std::string& er
     std::size_t header_end = reader.pending.find("\r\n\r\n");
     if (header_end == std::string::npos) {
         if (reader.pending.size() <= 64 * 1024) return frame_status::need_more;
-        reader.pending.clear();
+        reader.pending.erase(0, next_header(reader.pending, 1));
         error = "a header longer than 64 KB";
         return frame_status::bad_frame;
     }
     std::size_t length = content_length(std::string_view(reader.pending).substr(0, header_end));
     std::size_t body_start = header_end + 4;
     if (length == std::string_view::npos) {
-        reader.pending.erase(0, body_start);
+        // What follows a header that cannot be read has no known end: the
+        // reader goes on at the next Content-Length header.
+        reader.pending.erase(0, next_header(reader.pending, 1));
         error = "a header without a valid Content-Length";
         return frame_status::bad_frame;
     }

@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 namespace {
 
 captured run_fmt(const std::vector<std::string>& args, const std::string& input = "") {
-    std::FILE* in = std::tmpfile();
+    std::FILE* in = scratch_file();
     std::fwrite(input.data(), 1, input.size(), in);
     std::rewind(in);
     captured result = capture([&](std::FILE* out, std::FILE* err) { return run_blockcfg_fmt(args, {in, out, err}); });

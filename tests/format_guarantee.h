@@ -21,7 +21,7 @@ inline std::string translation_of(const std::filesystem::path& dir, const std::s
     fs::remove_all(dir);
     fs::create_directories(dir);
     write_bytes(dir / "demo.src", source);
-    std::FILE* messages = std::tmpfile();
+    std::FILE* messages = scratch_file();
     int status = run_blockcfg({(dir / "demo.src").string(), "cfg/", ""}, messages);
     std::string all = "status " + std::to_string(status) + "\n" + read_written(messages);
     std::fclose(messages);

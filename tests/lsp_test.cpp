@@ -69,6 +69,45 @@ TEST(lsp_framing, frames_are_read_whole_and_bad_ones_dropped) {
     EXPECT_EQ(frame("{}"), "Content-Length: 2\r\n\r\n{}");
 }
 
+// After a frame it cannot read, the reader goes on at the next
+// Content-Length header, so that the requests after it are answered.
+TEST(lsp_framing, a_bad_frame_costs_only_itself) {
+    const std::string good = "Content-Length: 2\r\n\r\n{}";
+    for (std::string bad : {"Content-Lenght: 2\r\n\r\n{}", "Content-Length: -2\r\n\r\n{}",
+                            "Content-Length: 2\n\n{}", "garbage\r\n\r\n"}) {
+        frame_reader reader;
+        reader.pending = bad + good + good;
+        std::string body, error;
+        int messages = 0, errors = 0;
+        for (frame_status status; (status = next_frame(reader, body, error)) != frame_status::need_more;)
+            (status == frame_status::message ? messages : errors) += 1;
+        EXPECT_EQ(messages, 2) << bad;
+        EXPECT_EQ(errors, 1) << bad;
+    }
+}
+
+TEST(lsp_errors, hostile_messages_are_refused_and_the_session_goes_on) {
+    lsp_server server = initialized();
+    std::string deep = R"({"jsonrpc":"2.0","id":1,"method":"textDocument/hover","params":)";
+    deep += std::string(150000, '[') + std::string(150000, ']') + "}";
+    std::vector<std::string> replies = handle_message(server, deep);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(json::parse(replies[0])["error"]["code"], -32700);
+
+    open(server, "function f\n{\n}\n");
+    json huge = 1e300;
+    EXPECT_EQ(request(server, 2, "textDocument/hover", {{"textDocument", {{"uri", uri}}}, {"position", {{"line", huge}, {"character", 0}}}})["error"]["code"], -32602);
+    EXPECT_EQ(request(server, 3, "textDocument/formatting", {{"textDocument", {{"uri", uri}}}, {"options", {{"tabSize", huge}}}})["error"]["code"], -32602);
+    EXPECT_EQ(request(server, 4, "textDocument/hover", {{"textDocument", {{"uri", uri}}}, {"position", {{"line", -1}, {"character", 0}}}})["error"]["code"], -32602);
+    // A didOpen without its text, or with a version out of range, opens nothing.
+    for (json item : {json{{"uri", "file:///b.src"}}, json{{"uri", "file:///b.src"}, {"text", ""}, {"version", huge}}}) {
+        EXPECT_TRUE(send(server, {{"jsonrpc", "2.0"}, {"method", "textDocument/didOpen"}, {"params", {{"textDocument", item}}}}).empty());
+        EXPECT_FALSE(server.documents.contains("file:///b.src"));
+    }
+    EXPECT_EQ(request(server, 5, "initialize", {{"capabilities", json::object()}})["error"]["code"], -32600);
+    EXPECT_TRUE(request(server, 6, "textDocument/documentSymbol", {{"textDocument", {{"uri", uri}}}}).contains("result"));
+}
+
 TEST(lsp_errors, each_bad_message_costs_one_error_response) {
     lsp_server server;
     struct error_case {

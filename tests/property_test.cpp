@@ -195,7 +195,7 @@ TEST(property, translated_sources_run_as_their_blocks_say) {
         source.render(functions);
         std::ofstream(work / "demo.src", std::ios::binary) << source.out;
 
-        std::FILE* messages = std::tmpfile();
+        std::FILE* messages = scratch_file();
         int status = run_blockcfg({(work / "demo.src").string(), "", ""}, messages);
         std::string printed = read_written(messages);
         std::fclose(messages);

@@ -47,6 +47,20 @@ inline void write_bytes(const std::filesystem::path& path, const std::string& co
     std::ofstream(path, std::ios::binary) << content;
 }
 
+// A temporary file opened for update, gone when it is closed. Windows'
+// tmpfile makes its files in the root of the drive, under names that
+// processes running at once may share.
+inline std::FILE* scratch_file() {
+#ifdef _WIN32
+    static int count = 0;
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("blockcfg-" + process_tag() + "-" + std::to_string(++count) + ".tmp");
+    return ::_wfopen(path.wstring().c_str(), L"w+bD");
+#else
+    return std::tmpfile();
+#endif
+}
+
 // Everything written so far to a temporary file opened for update.
 inline std::string read_written(std::FILE* file) {
     std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
@@ -65,8 +79,8 @@ struct captured {
 
 template <class Program>
 captured capture(Program&& program) {
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
+    std::FILE* out = scratch_file();
+    std::FILE* err = scratch_file();
     int status = program(out, err);
     captured result{status, read_written(out), read_written(err)};
     std::fclose(out);

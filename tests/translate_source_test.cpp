@@ -47,7 +47,7 @@ protected:
 
     in_process_run run(const std::string& source) {
         std::ofstream(work / "demo.src", std::ios::binary) << source;
-        std::FILE* messages = std::tmpfile();
+        std::FILE* messages = scratch_file();
         int status = run_blockcfg({(work / "demo.src").string(), "", ""}, messages);
         std::string text = read_written(messages);
         std::fclose(messages);
@@ -161,7 +161,7 @@ TEST_F(translate_source_test, collected_progress_comes_whole_before_the_failure)
         expected += "Creating 'f" + std::to_string(i) + "'\n";
     }
     write_bytes(work / "demo.src", source + "oops\n");
-    std::FILE* messages = std::tmpfile();
+    std::FILE* messages = scratch_file();
     static char buffer[std::size_t{64} << 10];
     std::setvbuf(messages, buffer, _IOFBF, sizeof buffer);
     EXPECT_EQ(run_blockcfg({(work / "demo.src").string(), "", ""}, messages), 1);
@@ -189,7 +189,7 @@ TEST_F(translate_source_test, a_source_cut_short_under_the_walk_is_a_read_error)
     ASSERT_TRUE(source.mapping) << "the system refused to map the source";
     ASSERT_EQ(source.bytes(), text);
     fs::resize_file(path, 4096);
-    std::FILE* messages = std::tmpfile();
+    std::FILE* messages = scratch_file();
     try {
         translate_loaded(source, {path.string(), "", ""}, messages);
         ADD_FAILURE() << "the translation succeeded";
