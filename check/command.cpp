@@ -102,7 +102,9 @@ int check_all(const check_options& options, const check_streams& io) {
 
 }  // namespace
 
-int run_blockcfg_check(const std::vector<std::string>& args, const check_streams& io) {
+namespace {
+
+int run_command(const std::vector<std::string>& args, const check_streams& io) {
     if (auto status = answer_help_or_version(args, usage, "blockcfg-check " BLOCKCFG_VERSION "\n", io.out)) return *status;
     try {
         return check_all(parse(args), io);
@@ -112,4 +114,12 @@ int run_blockcfg_check(const std::vector<std::string>& args, const check_streams
         std::fprintf(io.err, "blockcfg-check: %s\n", format_message(diag::out_of_memory).c_str());
         return 1;
     }
+}
+
+}  // namespace
+
+int run_blockcfg_check(const std::vector<std::string>& args, const check_streams& io) {
+    int status = run_command(args, io);
+    if (!finish_standard_output("blockcfg-check", io.out, io.err) && status == 0) status = 1;
+    return status;
 }

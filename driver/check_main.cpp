@@ -11,6 +11,5 @@ int main(int argc, char** argv) {
     platform::ignore_broken_pipes();
     int status = run_blockcfg_check(arguments_of(argc, argv, "blockcfg-check: "), {stdout, stderr, platform::is_terminal(stderr),
                                                                 std::getenv("NO_COLOR") != nullptr});
-    if (std::fflush(stdout) != 0 && status == 0) status = 1;
-    return status;
+    return close_standard_output("blockcfg-check", status);
 }

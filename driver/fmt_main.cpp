@@ -9,6 +9,5 @@ int main(int argc, char** argv) {
     platform::use_binary_standard_streams();
     platform::ignore_broken_pipes();
     int status = run_blockcfg_fmt(arguments_of(argc, argv, "blockcfg-fmt: "), {stdin, stdout, stderr});
-    if (std::fflush(stdout) != 0 && status == 0) status = 1;
-    return status;
+    return close_standard_output("blockcfg-fmt", status);
 }

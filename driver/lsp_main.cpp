@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
     platform::use_binary_standard_streams();
     platform::ignore_broken_pipes();
     std::vector<std::string> args = arguments_of(argc, argv, "blockcfg-lsp: ");
-    if (auto status = answer_help_or_version(args, usage, "blockcfg-lsp " BLOCKCFG_VERSION "\n", stdout)) return *status;
+    if (auto status = answer_help_or_version(args, usage, "blockcfg-lsp " BLOCKCFG_VERSION "\n", stdout))
+        return close_standard_output("blockcfg-lsp", *status);
     try {
         command_line line = read_command_line(args, options_table);
         if (!line.files.empty()) throw usage_error{"unknown option '" + line.files.front() + "'"};

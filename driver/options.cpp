@@ -1,6 +1,8 @@
 #include "driver/options.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "platform/platform.h"
@@ -77,4 +79,32 @@ std::vector<std::string> arguments_of(int argc, char** argv, const char* prefix)
         std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
         std::exit(1);
     }
+}
+
+namespace {
+
+void report_output_error(const char* program, int code, std::FILE* err) {
+    std::fprintf(err, "%s: cannot write standard output: %s\n", program,
+                 code ? std::strerror(code) : "Input/output error");
+}
+
+}  // namespace
+
+// The reason of a write that failed before is still in errno, unless a
+// later call changed it.
+bool finish_standard_output(const char* program, std::FILE* out, std::FILE* err) {
+    int earlier = std::ferror(out) ? errno : 0;
+    errno = 0;
+    bool flushed = std::fflush(out) == 0;
+    int code = flushed ? earlier : errno;
+    if (flushed && !std::ferror(out)) return true;
+    report_output_error(program, code, err);
+    return false;
+}
+
+int close_standard_output(const char* program, int status) {
+    errno = 0;
+    if (std::fclose(stdout) == 0) return status;
+    report_output_error(program, errno, stderr);
+    return 1;
 }

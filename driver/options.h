@@ -49,5 +49,14 @@ command_line read_command_line(const std::vector<std::string>& args, std::span<c
 // and a colon, where its messages carry one) and status 1.
 std::vector<std::string> arguments_of(int argc, char** argv, const char* prefix);
 
+// Flushes what the program wrote to `out`. When that, or any write before
+// it, failed, says "PROGRAM: cannot write standard output: REASON" on `err`
+// and the result is false: output that did not arrive is a failure.
+bool finish_standard_output(const char* program, std::FILE* out, std::FILE* err);
+
+// Closes standard output at the end of a program, which may fail where a
+// file system reports a write only then; the exit status, 1 after a failure.
+int close_standard_output(const char* program, int status);
+
 // "PROGRAM: MESSAGE; try 'PROGRAM --help'" on `err`; the result is 2.
 int report_usage_error(const char* program, const usage_error& error, std::FILE* err);

@@ -78,8 +78,8 @@ std::string read_stream(std::FILE* in) {
 }
 
 std::string read_path(const std::string& path) {
-    std::string bytes;
-    if (platform::read_whole_file(path, bytes) != platform::read_outcome::done) throw file_error{"cannot read " + path};
+    std::string bytes, reason;
+    if (!platform::read_whole_file(path, bytes, reason)) throw file_error{"cannot read " + path + ": " + reason};
     return bytes;
 }
 
@@ -122,7 +122,9 @@ bool format_one(const fmt_options& options, const std::string& path, const fmt_s
 
 }  // namespace
 
-int run_blockcfg_fmt(const std::vector<std::string>& args, const fmt_streams& io) {
+namespace {
+
+int run_command(const std::vector<std::string>& args, const fmt_streams& io) {
     if (auto status = answer_help_or_version(args, usage, "blockcfg-fmt " BLOCKCFG_VERSION "\n", io.out)) return *status;
     try {
         fmt_options options = parse(args);
@@ -133,6 +135,10 @@ int run_blockcfg_fmt(const std::vector<std::string>& args, const fmt_streams& io
             } catch (const file_error& error) {
                 std::fprintf(io.err, "blockcfg-fmt: %s\n", error.message.c_str());
                 failed = true;
+            } catch (const std::bad_alloc&) {
+                // The others may be smaller.
+                std::fprintf(io.err, "blockcfg-fmt: %s: %s\n", path.c_str(), format_message(diag::out_of_memory).c_str());
+                failed = true;
             }
         }
         return failed || (options.check && changes) ? 1 : 0;
@@ -142,4 +148,12 @@ int run_blockcfg_fmt(const std::vector<std::string>& args, const fmt_streams& io
         std::fprintf(io.err, "blockcfg-fmt: %s\n", format_message(diag::out_of_memory).c_str());
         return 1;
     }
+}
+
+}  // namespace
+
+int run_blockcfg_fmt(const std::vector<std::string>& args, const fmt_streams& io) {
+    int status = run_command(args, io);
+    if (!finish_standard_output("blockcfg-fmt", io.out, io.err) && status == 0) status = 1;
+    return status;
 }

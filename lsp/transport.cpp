@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -108,8 +111,13 @@ int serve_standard_streams(lsp_server& server) {
                     replies.push_back(frame_error("out of memory"));
                 }
             }
-            for (const std::string& reply : replies)
-                if (!platform::write_standard_output(frame(reply))) return 1;
+            for (const std::string& reply : replies) {
+                errno = 0;
+                if (platform::write_standard_output(frame(reply))) continue;
+                std::fprintf(stderr, "blockcfg-lsp: cannot write standard output%s%s\n", errno ? ": " : "",
+                             errno ? std::strerror(errno) : "");
+                return 1;
+            }
             if (server.exited) return server.shut_down ? 0 : 1;
         }
     }

@@ -145,10 +145,10 @@ bool write_standard_output(std::string_view bytes);
 
 // ---- Whole files
 
-enum class read_outcome { done, cannot_open, not_regular, failed };
-
-// Reads a whole regular file.
-read_outcome read_whole_file(const std::string& path, std::string& bytes);
+// Reads a whole regular file; anything else (a folder, a FIFO, a device)
+// is refused before a byte is read, so that nothing waits for a writer or
+// reads without end. On failure, why in `reason`.
+bool read_whole_file(const std::string& path, std::string& bytes, std::string& reason);
 
 // Writes `text` beside `path` and renames it over the file, so that the file
 // is always whole, with the mode it had. On failure, why in `reason`.

@@ -73,26 +73,38 @@ bool write_standard_output(std::string_view bytes) {
     return true;
 }
 
-read_outcome read_whole_file(const std::string& path, std::string& bytes) {
-    int fd = open_descriptor(path.c_str(), O_RDONLY);
-    if (fd < 0) return read_outcome::cannot_open;
+bool read_whole_file(const std::string& path, std::string& bytes, std::string& reason) {
+    // Without O_NONBLOCK, opening a FIFO waits for a writer.
+    int fd = open_descriptor(path.c_str(), O_RDONLY | O_NONBLOCK);
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (fd < 0 || ::fstat(fd, &status) != 0) {
+        reason = std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        reason = S_ISDIR(status.st_mode) ? "is a folder" : "not a regular file";
         ::close(fd);
-        return read_outcome::not_regular;
+        return false;
     }
     bytes.clear();
     bytes.reserve(static_cast<std::size_t>(status.st_size));
     advise_huge_pages(bytes.data(), bytes.capacity());
     bytes.resize(static_cast<std::size_t>(status.st_size));
     std::size_t done = 0;
+    int error = 0;
     for (ssize_t got; done < bytes.size(); done += static_cast<std::size_t>(got)) {
         got = ::read(fd, bytes.data() + done, bytes.size() - done);
         if (got < 0 && errno == EINTR) got = 0;
-        else if (got <= 0) break;
+        else if (got <= 0) {
+            error = got < 0 ? errno : 0;
+            break;
+        }
     }
     ::close(fd);
-    return done == bytes.size() ? read_outcome::done : read_outcome::failed;
+    if (done == bytes.size()) return true;
+    reason = error ? std::strerror(error) : "it was cut short while being read";
+    return false;
 }
 
 bool replace_file(const std::string& path, std::string_view text, std::string& reason) {

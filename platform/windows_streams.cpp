@@ -52,19 +52,25 @@ bool write_standard_output(std::string_view bytes) {
     return true;
 }
 
-read_outcome read_whole_file(const std::string& path, std::string& bytes) {
+bool read_whole_file(const std::string& path, std::string& bytes, std::string& reason) {
     source_file file;
-    if (!open_source(path, file)) return read_outcome::cannot_open;
+    if (!open_source(path, file)) {
+        reason = last_error_text();
+        return false;
+    }
     if (!file.regular) {
         close_source(file);
-        return read_outcome::not_regular;
+        reason = "not a regular file";
+        return false;
     }
     bytes.assign(file.size, '\0');
     std::size_t done = 0;
-    for (std::ptrdiff_t got; done < bytes.size(); done += static_cast<std::size_t>(got))
+    std::ptrdiff_t got = 0;
+    for (; done < bytes.size(); done += static_cast<std::size_t>(got))
         if ((got = read_source(file, bytes.data() + done, bytes.size() - done)) <= 0) break;
+    if (done != bytes.size()) reason = got < 0 ? last_error_text() : "it was cut short while being read";
     close_source(file);
-    return done == bytes.size() ? read_outcome::done : read_outcome::failed;
+    return done == bytes.size();
 }
 
 bool replace_file(const std::string& path, std::string_view text, std::string& reason) {

@@ -121,3 +121,20 @@ TEST(check_command, sarif_columns_count_code_points) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
+// Output that does not arrive is a failure, said on standard error.
+TEST(check_command, a_failed_write_to_standard_output_is_reported) {
+    std::string source = case_path("name_clash.src");
+    for (std::vector<std::string> args : {std::vector<std::string>{"--format=json", source},
+                                          {"--format=sarif", source}, {"--version"}}) {
+        std::FILE* full = std::fopen("/dev/full", "w");
+        std::FILE* err = scratch_file();
+        int status = run_blockcfg_check(args, {full, err, false, false});
+        std::fclose(full);
+        EXPECT_EQ(status, 1) << args[0];
+        EXPECT_EQ(read_written(err), "blockcfg-check: cannot write standard output: No space left on device\n") << args[0];
+        std::fclose(err);
+    }
+}
+#endif

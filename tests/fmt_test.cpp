@@ -168,3 +168,35 @@ TEST(fmt_property, formatting_never_changes_what_a_source_translates_to) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
+// A formatted text that does not arrive is a failure, so that
+// `blockcfg-fmt a > b && mv b a` cannot lose the script.
+TEST_F(fmt_command, a_failed_write_to_standard_output_is_reported) {
+    std::string big;
+    for (int i = 0; i < 20000; ++i) big += "function f" + std::to_string(i) + "\n{\nsay hi\n}\n";
+    write_bytes(dir / "big.src", big);
+    for (std::vector<std::string> args : {std::vector<std::string>{(dir / "big.src").string()}, {"--help"}}) {
+        std::FILE* full = std::fopen("/dev/full", "w");
+        std::FILE* err = scratch_file();
+        int status = run_blockcfg_fmt(args, {stdin, full, err});
+        std::fclose(full);
+        EXPECT_EQ(status, 1) << args[0];
+        EXPECT_EQ(read_written(err), "blockcfg-fmt: cannot write standard output: No space left on device\n") << args[0];
+        std::fclose(err);
+    }
+}
+
+TEST_F(fmt_command, what_cannot_be_read_is_named_with_its_reason_and_the_rest_formatted) {
+    write_bytes(dir / "a.src", messy);
+    fs::create_directories(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);  // no writer: reading it would wait for ever
+    captured got = run_fmt({"-w", (dir / "missing.src").string(), (dir / "folder").string(), (dir / "fifo").string(),
+                            (dir / "a.src").string()});
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.err, "blockcfg-fmt: cannot read " + (dir / "missing.src").string() + ": No such file or directory\n" +
+                           "blockcfg-fmt: cannot read " + (dir / "folder").string() + ": is a folder\n" +
+                           "blockcfg-fmt: cannot read " + (dir / "fifo").string() + ": not a regular file\n");
+    EXPECT_EQ(read_file(dir / "a.src"), tidy);
+}
+#endif
