@@ -77,15 +77,15 @@ std::string read_stream(std::FILE* in) {
     return bytes;
 }
 
-std::string read_path(const std::string& path) {
+std::string read_path(const std::string& path, platform::file_stamp& stamp) {
     std::string bytes, reason;
-    if (!platform::read_whole_file(path, bytes, reason)) throw file_error{"cannot read " + path + ": " + reason};
+    if (!platform::read_whole_file(path, bytes, stamp, reason)) throw file_error{"cannot read " + path + ": " + reason};
     return bytes;
 }
 
-void rewrite(const std::string& path, const std::string& text) {
+void rewrite(const std::string& path, const std::string& text, const platform::file_stamp& stamp) {
     std::string reason;
-    if (!platform::replace_file(path, text, reason))
+    if (!platform::replace_file(path, text, stamp, reason))
         throw file_error{"cannot write " + path + (reason.empty() ? "" : ": " + reason)};
 }
 
@@ -101,7 +101,8 @@ void report_failure(std::FILE* err, const std::string& name, const std::string& 
 bool format_one(const fmt_options& options, const std::string& path, const fmt_streams& io, bool& failed) {
     bool from_stdin = path == "-";
     std::string name = from_stdin ? "<stdin>" : path;
-    std::string bytes = from_stdin ? read_stream(io.in) : read_path(path);
+    platform::file_stamp stamp;
+    std::string bytes = from_stdin ? read_stream(io.in) : read_path(path, stamp);
     format_result formatted = format_source(std::move(bytes), options.indent);
     if (formatted.failure) {
         report_failure(io.err, name, formatted.original);
@@ -113,7 +114,7 @@ bool format_one(const fmt_options& options, const std::string& path, const fmt_s
     if (options.check) {
         if (!same) std::fprintf(io.out, "%s\n", name.c_str());
     } else if (options.write) {
-        if (!same) rewrite(path, formatted.text);
+        if (!same) rewrite(path, formatted.text, stamp);
     } else if (!options.diff) {
         std::fwrite(formatted.text.data(), 1, formatted.text.size(), io.out);
     }

@@ -145,13 +145,27 @@ bool write_standard_output(std::string_view bytes);
 
 // ---- Whole files
 
+// What identifies a file's contents as they were read: a rewrite checks it
+// again, so that it never replaces a newer save.
+struct file_stamp {
+    file_identity identity{};
+    std::int64_t size = -1;
+    file_time modified = 0;
+    bool operator==(const file_stamp&) const = default;
+};
+
 // Reads a whole regular file; anything else (a folder, a FIFO, a device)
 // is refused before a byte is read, so that nothing waits for a writer or
 // reads without end. On failure, why in `reason`.
-bool read_whole_file(const std::string& path, std::string& bytes, std::string& reason);
+bool read_whole_file(const std::string& path, std::string& bytes, file_stamp& stamp, std::string& reason);
 
-// Writes `text` beside `path` and renames it over the file, so that the file
-// is always whole, with the mode it had. On failure, why in `reason`.
-bool replace_file(const std::string& path, std::string_view text, std::string& reason);
+// Replaces the file at `path`, still as `stamp` says it was read, by
+// `text`, so that the file is always whole: written beside it and renamed
+// over it, with its mode, owner, group and extended attributes, or, where
+// those cannot all be kept or other names link to it, rewritten in place
+// once the text is complete. A catchable signal meanwhile removes what was
+// written beside it. False, with why in `reason`, when the file changed
+// since it was read or cannot be written; it is then left as it is.
+bool replace_file(const std::string& path, std::string_view text, const file_stamp& stamp, std::string& reason);
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include <ctime>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include "platform/platform.h"
@@ -17,5 +18,7 @@ namespace platform {
 int open_descriptor(const char* path, int flags, mode_t mode = 0);
 
 file_time time_of(const timespec& t);
+
+file_stamp stamp_of(const struct stat& status);
 
 }  // namespace platform

@@ -100,11 +100,7 @@ bool open_output(const std::string& path, std::span<const file_identity> refused
     status.regular = S_ISREG(seen.st_mode);
     status.size = status.regular ? seen.st_size : -1;
     status.identity = identity;
-#ifdef __APPLE__
-    status.modified = time_of(seen.st_mtimespec);
-#else
-    status.modified = time_of(seen.st_mtim);
-#endif
+    status.modified = stamp_of(seen).modified;
     register_open(fd, status.size);
     return true;
 }

@@ -39,6 +39,16 @@ file_time time_of(const timespec& t) {
     return static_cast<file_time>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
+file_stamp stamp_of(const struct stat& status) {
+#ifdef __APPLE__
+    file_time modified = time_of(status.st_mtimespec);
+#else
+    file_time modified = time_of(status.st_mtim);
+#endif
+    return {{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
+            static_cast<std::int64_t>(status.st_size), modified};
+}
+
 file_time coarse_now() {
     timespec now{};
 #ifdef CLOCK_REALTIME_COARSE

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <filesystem>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -73,7 +72,7 @@ bool write_standard_output(std::string_view bytes) {
     return true;
 }
 
-bool read_whole_file(const std::string& path, std::string& bytes, std::string& reason) {
+bool read_whole_file(const std::string& path, std::string& bytes, file_stamp& stamp, std::string& reason) {
     // Without O_NONBLOCK, opening a FIFO waits for a writer.
     int fd = open_descriptor(path.c_str(), O_RDONLY | O_NONBLOCK);
     struct stat status {};
@@ -87,6 +86,7 @@ bool read_whole_file(const std::string& path, std::string& bytes, std::string& r
         ::close(fd);
         return false;
     }
+    stamp = stamp_of(status);
     bytes.clear();
     bytes.reserve(static_cast<std::size_t>(status.st_size));
     advise_huge_pages(bytes.data(), bytes.capacity());
@@ -105,38 +105,6 @@ bool read_whole_file(const std::string& path, std::string& bytes, std::string& r
     if (done == bytes.size()) return true;
     reason = error ? std::strerror(error) : "it was cut short while being read";
     return false;
-}
-
-bool replace_file(const std::string& path, std::string_view text, std::string& reason) {
-    std::error_code ignored;
-    std::filesystem::path target = std::filesystem::canonical(path, ignored);
-    if (target.empty()) target = path;
-    struct stat status {};
-    if (::stat(target.c_str(), &status) != 0) return false;
-    std::string hidden = ".";  // built in steps: GCC 12 warns falsely on "." + a temporary
-    hidden += target.filename().string();
-    hidden += ".fmt-XXXXXX";
-    std::string temporary = (target.parent_path() / hidden).string();
-    int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    bool ok = ::fchmod(fd, status.st_mode & 07777) == 0;
-    for (std::size_t done = 0; ok && done < text.size();) {
-        ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        ok = put > 0;
-        if (ok) done += static_cast<std::size_t>(put);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        reason = std::strerror(errno);
-        ::unlink(temporary.c_str());
-    }
-    return ok;
 }
 
 }  // namespace platform

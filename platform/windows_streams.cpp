@@ -52,13 +52,51 @@ bool write_standard_output(std::string_view bytes) {
     return true;
 }
 
-bool read_whole_file(const std::string& path, std::string& bytes, std::string& reason) {
+namespace {
+
+bool stamp_of(HANDLE handle, file_stamp& stamp, DWORD* links = nullptr) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(handle, &information)) return false;
+    stamp.identity = {information.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+    stamp.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) |
+                                           information.nFileSizeLow);
+    stamp.modified = time_of(information.ftLastWriteTime);
+    if (links) *links = information.nNumberOfLinks;
+    return true;
+}
+
+bool still_as_read(const std::wstring& target, const file_stamp& stamp, DWORD& links, std::string& reason) {
+    HANDLE handle = ::CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    file_stamp now;
+    bool seen = handle != INVALID_HANDLE_VALUE && stamp_of(handle, now, &links);
+    if (!seen) reason = last_error_text();
+    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+    if (seen && !(now == stamp)) reason = "it changed since it was read, so it is left as it is";
+    return seen && now == stamp;
+}
+
+bool rewrite_in_place(const std::wstring& target, std::string_view text, std::string& reason) {
+    HANDLE handle = ::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool ok = handle != INVALID_HANDLE_VALUE &&
+              write_output({reinterpret_cast<native_handle>(handle)}, text) == text.size() &&
+              ::SetEndOfFile(handle) && ::FlushFileBuffers(handle);
+    if (!ok) reason = last_error_text();
+    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+    return ok;
+}
+
+}  // namespace
+
+bool read_whole_file(const std::string& path, std::string& bytes, file_stamp& stamp, std::string& reason) {
     source_file file;
     if (!open_source(path, file)) {
         reason = last_error_text();
         return false;
     }
-    if (!file.regular) {
+    if (!file.regular || !stamp_of(handle_of(file.handle), stamp)) {
         close_source(file);
         reason = "not a regular file";
         return false;
@@ -73,19 +111,21 @@ bool read_whole_file(const std::string& path, std::string& bytes, std::string& r
     return done == bytes.size();
 }
 
-bool replace_file(const std::string& path, std::string_view text, std::string& reason) {
+// ReplaceFileW keeps the old file's attributes and security; a file with
+// other names is rewritten in place, so that they all see the new text.
+bool replace_file(const std::string& path, std::string_view text, const file_stamp& stamp, std::string& reason) {
     std::wstring target;
     if (!system_path(path, target)) return false;
-    DWORD attributes = ::GetFileAttributesW(target.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    DWORD links = 1;
+    if (!still_as_read(target, stamp, links, reason)) return false;
+    if (links > 1) return rewrite_in_place(target, text, reason);
     std::size_t slash = target.rfind(L'\\');
     std::wstring temporary;
     HANDLE handle = INVALID_HANDLE_VALUE;
     for (unsigned attempt = 0; handle == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
-        temporary = target.substr(0, slash + 1) + L"." + target.substr(slash + 1) + L".fmt-" +
-                    std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(attempt);
-        handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes & ~FILE_ATTRIBUTE_READONLY,
-                               nullptr);
+        temporary = target.substr(0, slash + 1) + L".blockcfg-fmt-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                    std::to_wstring(attempt);
+        handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
     }
     if (handle == INVALID_HANDLE_VALUE) {
@@ -95,7 +135,12 @@ bool replace_file(const std::string& path, std::string_view text, std::string& r
     bool ok = write_output({reinterpret_cast<native_handle>(handle)}, text) == text.size();
     ok = ::FlushFileBuffers(handle) && ok;
     ok = ::CloseHandle(handle) && ok;
-    ok = ok && ::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (ok && !still_as_read(target, stamp, links, reason)) {
+        ::DeleteFileW(temporary.c_str());
+        return false;
+    }
+    ok = ok && ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                              nullptr);
     if (!ok) {
         reason = last_error_text();
         ::DeleteFileW(temporary.c_str());

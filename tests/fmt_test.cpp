@@ -13,13 +13,19 @@
 #include <random>
 
 #ifndef _WIN32
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
+#if __has_include(<sys/xattr.h>)
+#include <sys/xattr.h>
+#endif
 #endif
 
 #include "format/command.h"
 #include "translate/translate_source.h"
 #include "format/formatter.h"
+#include "platform/platform.h"
+#include "tests/child_run.h"
 #include "tests/format_guarantee.h"
 #include "tests/random_sources.h"
 #include "tests/test_files.h"
@@ -198,5 +204,77 @@ TEST_F(fmt_command, what_cannot_be_read_is_named_with_its_reason_and_the_rest_fo
                            "blockcfg-fmt: cannot read " + (dir / "folder").string() + ": is a folder\n" +
                            "blockcfg-fmt: cannot read " + (dir / "fifo").string() + ": not a regular file\n");
     EXPECT_EQ(read_file(dir / "a.src"), tidy);
+}
+#endif
+
+#ifndef _WIN32
+// -w keeps what belongs to the file: its other names, owner and group,
+// extended attributes and mode.
+TEST_F(fmt_command, rewriting_keeps_links_owner_and_attributes) {
+    write_bytes(dir / "a.src", messy);
+    fs::create_hard_link(dir / "a.src", dir / "linked.src");
+    EXPECT_EQ(run_fmt({"-w", (dir / "a.src").string()}).status, 0);
+    EXPECT_EQ(read_file(dir / "linked.src"), tidy);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+
+    write_bytes(dir / "b.src", messy);
+    bool root = ::geteuid() == 0;
+    if (root) {
+        EXPECT_EQ(::chown((dir / "b.src").c_str(), 1234, 5678), 0);
+    }
+    bool attributes = ::setxattr((dir / "b.src").c_str(), "user.blockcfg", "kept", 4, 0) == 0;
+    EXPECT_EQ(run_fmt({"-w", (dir / "b.src").string()}).status, 0);
+    EXPECT_EQ(read_file(dir / "b.src"), tidy);
+    struct stat status {};
+    ASSERT_EQ(::stat((dir / "b.src").c_str(), &status), 0);
+    if (root) {
+        EXPECT_EQ(std::make_pair(status.st_uid, status.st_gid), std::make_pair(1234u, 5678u));
+    }
+    char value[8] = {};
+    if (attributes) {
+        EXPECT_EQ(::getxattr((dir / "b.src").c_str(), "user.blockcfg", value, sizeof value), 4);
+        EXPECT_EQ(std::string(value), "kept");
+    }
+}
+
+// A save that comes between reading and renaming is not overwritten.
+TEST_F(fmt_command, a_file_changed_since_it_was_read_is_left_as_it_is) {
+    write_bytes(dir / "a.src", messy);
+    std::string bytes, reason;
+    platform::file_stamp stamp;
+    ASSERT_TRUE(platform::read_whole_file((dir / "a.src").string(), bytes, stamp, reason));
+    write_bytes(dir / "a.src", messy + "// saved meanwhile\n");
+    EXPECT_FALSE(platform::replace_file((dir / "a.src").string(), tidy, stamp, reason));
+    EXPECT_EQ(reason, "it changed since it was read, so it is left as it is");
+    EXPECT_EQ(read_file(dir / "a.src"), messy + "// saved meanwhile\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// The file written beside the target has a name that fits where the
+// target's does, and a signal while it exists removes it.
+TEST_F(fmt_command, no_temporary_file_outlives_a_signal_or_a_long_name) {
+    std::string long_name = std::string(240, 'n') + ".src";
+    write_bytes(dir / long_name, messy);
+    EXPECT_EQ(run_fmt({"-w", (dir / long_name).string()}).status, 0);
+    EXPECT_EQ(read_file(dir / long_name), tidy);
+    fs::remove(dir / long_name);
+
+    std::string big;
+    for (int i = 0; i < 400000; ++i) big += "function f" + std::to_string(i) + "\n{\nsay hi\n}\n";
+    fs::path work = dir / "work";
+    fs::create_directories(work);
+    for (int run = 0; run < 10; ++run) {
+        write_bytes(work / "big.src", big);
+        child_run::options how;
+        how.program = BLOCKCFG_FMT_EXE;
+        child_run::process running = child_run::start(work, {"-w", "big.src"}, how);
+        ::usleep(static_cast<useconds_t>(20000 + run * 15000));
+        ::kill(running.pid, run % 2 ? SIGINT : SIGTERM);
+        child_run::outcome ended = child_run::finish(running);
+        for (const auto& entry : fs::directory_iterator(work))
+            EXPECT_EQ(entry.path().filename(), "big.src") << "left behind after " << ended.signal;
+        std::string now = read_file(work / "big.src");
+        EXPECT_TRUE(now == big || now.starts_with("function f0\n{\n  say hi\n}\n")) << "run " << run;
+    }
 }
 #endif
