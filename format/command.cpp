@@ -9,6 +9,7 @@
 #include "format/diff.h"
 #include "format/formatter.h"
 #include "platform/platform.h"
+#include "syntax/source.h"
 #include "version.h"
 
 namespace {
@@ -70,9 +71,11 @@ fmt_options parse(const std::vector<std::string>& args) {
 }
 
 std::string read_stream(std::FILE* in) {
-    std::string bytes;
-    char buffer[1 << 16];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, got);
+    std::string bytes(std::size_t{1} << 16, '\0');
+    std::size_t size = 0;
+    for (std::size_t got; (got = std::fread(bytes.data() + size, 1, bytes.size() - size, in)) > 0;)
+        if ((size += got) == bytes.size()) grow_for_more(bytes);
+    bytes.resize(size);
     if (std::ferror(in)) throw file_error{"cannot read standard input"};
     return bytes;
 }
@@ -138,7 +141,8 @@ int run_command(const std::vector<std::string>& args, const fmt_streams& io) {
                 failed = true;
             } catch (const std::bad_alloc&) {
                 // The others may be smaller.
-                std::fprintf(io.err, "blockcfg-fmt: %s: %s\n", path.c_str(), format_message(diag::out_of_memory).c_str());
+                std::fprintf(io.err, "blockcfg-fmt: %s: %s\n", path == "-" ? "<stdin>" : path.c_str(),
+                             format_message(diag::out_of_memory).c_str());
                 failed = true;
             }
         }

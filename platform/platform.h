@@ -39,6 +39,12 @@ file_time coarse_now();
 // every 4 KB otherwise.
 void advise_huge_pages(void* data, std::size_t size);
 
+// The memory the system could give now without taking it from others, in
+// bytes; 0 where it does not say. An input of unknown size is refused
+// before it outgrows it, since an allocation that the system promises but
+// cannot keep ends the machine's other programs, not this one.
+std::size_t memory_available();
+
 // Whether the processor can shuffle bytes (SSSE3); false elsewhere.
 bool cpu_can_shuffle();
 

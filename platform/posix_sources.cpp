@@ -77,6 +77,14 @@ void advise_huge_pages(void* data, std::size_t size) {
 #endif
 }
 
+std::size_t memory_available() {
+#ifdef _SC_AVPHYS_PAGES
+    long pages = ::sysconf(_SC_AVPHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
+    if (pages > 0 && page > 0) return static_cast<std::size_t>(pages) * static_cast<std::size_t>(page);
+#endif
+    return 0;
+}
+
 // The C library has asked the processor already; asking again costs a run
 // of cpuid instructions at start, each a trap to the host on a virtual
 // machine.

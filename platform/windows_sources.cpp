@@ -14,6 +14,12 @@ file_time coarse_now() {
 // programs do not have; there is nothing to ask for.
 void advise_huge_pages(void*, std::size_t) {}
 
+std::size_t memory_available() {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    return ::GlobalMemoryStatusEx(&status) ? static_cast<std::size_t>(status.ullAvailPhys) : 0;
+}
+
 bool cpu_can_shuffle() {
 #if defined(__x86_64__) || defined(__i386__)
     return __builtin_cpu_supports("ssse3");

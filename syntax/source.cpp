@@ -3,6 +3,7 @@
 #include "syntax/source.h"
 
 #include <cstring>
+#include <new>
 
 #include "syntax/failure.h"
 #include "syntax/keywords.h"
@@ -33,6 +34,16 @@ namespace {
 // read into a buffer of its own size plus one byte, to see its end.
 constexpr std::size_t first_read = std::size_t{64} << 10;
 
+}  // namespace
+
+void grow_for_more(std::string& data) {
+    std::size_t available = platform::memory_available();
+    if (available && data.size() > available / 2) throw std::bad_alloc();
+    data.resize(data.size() * 2);
+}
+
+namespace {
+
 // Reads until the end of the file or the first 0x1A, whichever comes first:
 // nothing after a 0x1A is part of the input, so it is never read.
 bool read_all(platform::source_file& file, std::size_t expected_size, std::string& data) {
@@ -40,7 +51,7 @@ bool read_all(platform::source_file& file, std::size_t expected_size, std::strin
     prefer_huge_pages(data, expected_size + 1);
     data.resize(expected_size + 1);
     for (;;) {
-        if (size == data.size()) data.resize(data.size() * 2);
+        if (size == data.size()) grow_for_more(data);
         std::ptrdiff_t got = platform::read_source(file, data.data() + size, data.size() - size);
         if (got < 0) return false;
         if (got == 0) break;

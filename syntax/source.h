@@ -48,5 +48,10 @@ bool source_cut_short(const source_stream& source);
 
 [[noreturn]] void source_read_error(const std::string& path);
 
+// Doubles `data` to read more of an input of unknown size into it, or, when
+// that would take more memory than the system has to give, fails as an
+// allocation does (std::bad_alloc).
+void grow_for_more(std::string& data);
+
 // Reserves room for `size` bytes in `data`, in huge pages where that pays.
 void prefer_huge_pages(std::string& data, std::size_t size);
