@@ -29,7 +29,7 @@ struct open_block {
 struct source_checker : walk_visitor {
     const source_stream& source;
     source_text text;
-    std::vector<diagnostic>& found;
+    diagnostic_list& found;
     std::vector<open_block> open{};
     std::vector<level_state> levels{};
     std::vector<std::uint64_t> level_hashes{};                 // of each open block's name
@@ -40,8 +40,7 @@ struct source_checker : walk_visitor {
     std::size_t here() const { return current_line_start(source); }
 
     diagnostic& add(diag id, location where, std::string message) {
-        found.push_back({id, where, std::move(message), {}});
-        return found.back();
+        return found.add({id, where, std::move(message), {}});
     }
     diagnostic& warn(diag id, std::size_t at, std::string message) {
         return add(id, text.text_range(at), std::move(message));
@@ -248,17 +247,19 @@ struct source_checker : walk_visitor {
 
 }  // namespace
 
-check_result check_source(source_stream source) {
+check_result check_source(source_stream source, std::size_t limit) {
     check_result result;
+    diagnostic_list found{result.diagnostics, limit};
     source_walk walk{source, {}};
-    source_checker checker{{}, source, {source.bytes()}, result.diagnostics};
+    source_checker checker{{}, source, {source.bytes()}, found};
     try {
         walk_source(walk, checker);
     } catch (const translation_failure& failure) {
         checker.failed(failure);
     }
-    check_name_clashes(checker.names, checker.text, result.diagnostics);
-    check_zero_bytes(checker.text, std::min(source.position, source.bytes().size()), result.diagnostics);
+    check_name_clashes(checker.names, checker.text, found);
+    check_zero_bytes(checker.text, std::min(source.position, source.bytes().size()), found);
+    result.more = found.more;
     std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(),
                      [](const diagnostic& a, const diagnostic& b) {
                          return a.where.line != b.where.line ? a.where.line < b.where.line

@@ -9,7 +9,8 @@
 // problem, a diagnostic: an error where the translator fails (with its own
 // message), and a warning for each line that translates but almost surely
 // means something else.
-check_result check_source(source_stream source);
+// At most `limit` warnings are kept (check_result::more counts the rest).
+check_result check_source(source_stream source, std::size_t limit = static_cast<std::size_t>(-1));
 
 // Reads the file the way the translator does and checks it; a file that
 // cannot be read gives one error.

@@ -29,9 +29,31 @@ struct diagnostic {
 inline severity level_of(const diagnostic& d) { return kind_of(d.id).level; }
 inline std::string_view name_of(const diagnostic& d) { return kind_of(d.id).name; }
 
+// The diagnostics of one source as they are found, kept up to a limit and
+// only counted past it, so that a source of a million mistakes costs what a
+// few thousand do; the error where the translator stops is always kept.
+struct diagnostic_list {
+    std::vector<diagnostic>& kept;
+    std::size_t limit;
+    std::size_t more = 0;
+    diagnostic scratch{};
+
+    diagnostic& add(diagnostic d) {
+        if (kept.size() < limit || level_of(d) == severity::error) {
+            kept.push_back(std::move(d));
+            return kept.back();
+        }
+        ++more;
+        scratch = std::move(d);
+        scratch.notes.clear();
+        return scratch;
+    }
+};
+
 // What checking one source found, with the source's bytes, so that a report
 // can show the lines it points at.
 struct check_result {
     std::string data;
     std::vector<diagnostic> diagnostics;  // in source order
+    std::size_t more = 0;                 // found past the limit, and not kept
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-void check_name_clashes(block_names& names, source_text& text, std::vector<diagnostic>& found) {
+void check_name_clashes(block_names& names, source_text& text, diagnostic_list& found) {
     std::sort(names.nested.begin(), names.nested.end(),
               [](const nested_block& a, const nested_block& b) { return a.hash < b.hash; });
     for (const function_header& header : names.headers) {
@@ -14,13 +14,13 @@ void check_name_clashes(block_names& names, source_text& text, std::vector<diagn
         if (clash == names.nested.end() || clash->hash != hash) continue;
         const std::string& owner = names.headers[clash->function].name;
         if (!header.name.starts_with(owner + "_")) continue;
-        found.push_back({diag::name_clash, text.text_range(header.at),
+        found.add({diag::name_clash, text.text_range(header.at),
                          format_message(diag::name_clash, {header.name, owner}),
                          {{text.text_range(clash->at), format_message(diag::note_nested_block_opens, {header.name})}}});
     }
 }
 
-void check_zero_bytes(source_text& text, std::size_t end, std::vector<diagnostic>& found) {
+void check_zero_bytes(source_text& text, std::size_t end, diagnostic_list& found) {
     const char* data = text.data.data();
     std::size_t reported = 0;
     for (std::size_t at = 0;; ++at) {
@@ -31,6 +31,6 @@ void check_zero_bytes(source_text& text, std::size_t end, std::vector<diagnostic
         if (line == reported) continue;
         reported = line;
         std::size_t column = at - text.lines.starts[line - 1] + 1;
-        found.push_back({diag::zero_byte, {line, column, column + 1}, format_message(diag::zero_byte), {}});
+        found.add({diag::zero_byte, {line, column, column + 1}, format_message(diag::zero_byte), {}});
     }
 }

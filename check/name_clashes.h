@@ -38,7 +38,7 @@ constexpr std::uint64_t name_hash(std::string_view text, std::uint64_t hash = 14
     return hash;
 }
 
-void check_name_clashes(block_names& names, source_text& text, std::vector<diagnostic>& found);
+void check_name_clashes(block_names& names, source_text& text, diagnostic_list& found);
 
 // Every line of the first `end` bytes that a zero byte cuts.
-void check_zero_bytes(source_text& text, std::size_t end, std::vector<diagnostic>& found);
+void check_zero_bytes(source_text& text, std::size_t end, diagnostic_list& found);

@@ -6,8 +6,8 @@
 
 std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-std::vector<diagnostic> diagnostics_of(const document_view& view) {
-    return check_source(source_from_text(view.text)).diagnostics;
+check_result diagnostics_of(const document_view& view) {
+    return check_source(source_from_text(view.text), max_published);
 }
 
 json protocol_diagnostic(const document_view& view, const std::string& uri, const diagnostic& d) {
@@ -26,7 +26,14 @@ json protocol_diagnostic(const document_view& view, const std::string& uri, cons
 json publish_diagnostics(const lsp_server& server, const std::string& uri, const lsp_document& document) {
     document_view view(document.text, server.encoding);
     json list = json::array();
-    for (const diagnostic& d : diagnostics_of(view)) list.push_back(protocol_diagnostic(view, uri, d));
+    check_result checked = diagnostics_of(view);
+    for (const diagnostic& d : checked.diagnostics) list.push_back(protocol_diagnostic(view, uri, d));
+    // An editor shows a few thousand at most; the last says what is left out.
+    if (checked.more)
+        list.push_back({{"range", view.range(0, 0)},
+                        {"severity", 3},
+                        {"source", "blockcfg-check"},
+                        {"message", std::to_string(checked.more) + " more warnings are not shown; blockcfg-check lists them all"}});
     return {{"jsonrpc", "2.0"},
             {"method", "textDocument/publishDiagnostics"},
             {"params", {{"uri", uri}, {"version", document.version}, {"diagnostics", list}}}};

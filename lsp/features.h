@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "check/diagnostic.h"
 #include "lsp/server.h"
 
 // A request that may not come now: InvalidRequest.
@@ -25,7 +26,9 @@ void did_change(lsp_server& server, const json& params, std::vector<std::string>
 void did_close(lsp_server& server, const json& params, std::vector<std::string>& out);
 
 // The checker's diagnostics, as the protocol carries them.
-std::vector<diagnostic> diagnostics_of(const document_view& view);
+// At most max_published of them, and how many more there are.
+constexpr std::size_t max_published = 2000;
+check_result diagnostics_of(const document_view& view);
 json protocol_diagnostic(const document_view& view, const std::string& uri, const diagnostic& d);
 json publish_diagnostics(const lsp_server& server, const std::string& uri, const lsp_document& document);
 

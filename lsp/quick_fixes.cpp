@@ -96,7 +96,7 @@ json code_actions(lsp_server& server, const json& params) {
     std::size_t from = view.offset(params.at("range").at("start"));
     std::size_t to = view.offset(params.at("range").at("end"));
     json actions = json::array();
-    for (const diagnostic& d : diagnostics_of(view)) {
+    for (const diagnostic& d : diagnostics_of(view).diagnostics) {
         if (level_of(d) != severity::warning) continue;
         auto [start, end] = view.line_around(view.offset_at(d.where.line, 1));
         if (end < from || start > to) continue;

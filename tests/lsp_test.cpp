@@ -108,6 +108,19 @@ TEST(lsp_errors, hostile_messages_are_refused_and_the_session_goes_on) {
     EXPECT_TRUE(request(server, 6, "textDocument/documentSymbol", {{"textDocument", {{"uri", uri}}}}).contains("result"));
 }
 
+// A document of many mistakes publishes a few thousand, the last saying how
+// many more there are, and always the error where the translator stops.
+TEST(lsp_sync, diagnostics_are_published_up_to_a_limit) {
+    lsp_server server = initialized();
+    std::string text = "function f\n{\n";
+    for (int i = 0; i < 3000; ++i) text += "  {\n";
+    json diagnostics = open(server, text);
+    ASSERT_EQ(diagnostics.size(), 2002u);
+    EXPECT_EQ(diagnostics[2000]["code"], "unterminated-block");
+    EXPECT_EQ(diagnostics[2001]["severity"], 3);
+    EXPECT_EQ(diagnostics[2001]["message"], "1000 more warnings are not shown; blockcfg-check lists them all");
+}
+
 TEST(lsp_errors, each_bad_message_costs_one_error_response) {
     lsp_server server;
     struct error_case {
