@@ -205,7 +205,8 @@ TEST_F(translate_source_test, a_source_cut_short_under_the_walk_is_a_read_error)
 
 #endif
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(_WIN32)
+// An emulator keeps its own memory: the limit does not reach the program.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(_WIN32) && !defined(BLOCKCFG_EMULATED)
 // The address space is capped in a child process, so that a block's
 // statement list cannot be allocated; the function translated before it
 // must be on disk all the same.
