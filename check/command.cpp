@@ -1,6 +1,5 @@
 #include "check/command.h"
 
-#include <new>
 #include <set>
 #include <string_view>
 
@@ -102,24 +101,7 @@ int check_all(const check_options& options, const check_streams& io) {
 
 }  // namespace
 
-namespace {
-
-int run_command(const std::vector<std::string>& args, const check_streams& io) {
-    if (auto status = answer_help_or_version(args, usage, "blockcfg-check " BLOCKCFG_VERSION "\n", io.out)) return *status;
-    try {
-        return check_all(parse(args), io);
-    } catch (const usage_error& error) {
-        return report_usage_error("blockcfg-check", error, io.err);
-    } catch (const std::bad_alloc&) {
-        std::fprintf(io.err, "blockcfg-check: %s\n", format_message(diag::out_of_memory).c_str());
-        return 1;
-    }
-}
-
-}  // namespace
-
 int run_blockcfg_check(const std::vector<std::string>& args, const check_streams& io) {
-    int status = run_command(args, io);
-    if (!finish_standard_output("blockcfg-check", io.out, io.err) && status == 0) status = 1;
-    return status;
+    return run_command("blockcfg-check", args, usage, "blockcfg-check " BLOCKCFG_VERSION "\n", io.out, io.err,
+                       [&] { return check_all(parse(args), io); });
 }

@@ -108,3 +108,9 @@ int close_standard_output(const char* program, int status) {
     report_output_error(program, errno, stderr);
     return 1;
 }
+
+int report_out_of_memory(const char* program, std::FILE* err) {
+    std::string_view text = kind_of(diag::out_of_memory).message;  // a template without arguments
+    std::fprintf(err, "%s: %.*s\n", program, static_cast<int>(text.size()), text.data());
+    return 1;
+}

@@ -8,6 +8,7 @@
 // options.)
 
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -60,3 +61,28 @@ int close_standard_output(const char* program, int status);
 
 // "PROGRAM: MESSAGE; try 'PROGRAM --help'" on `err`; the result is 2.
 int report_usage_error(const char* program, const usage_error& error, std::FILE* err);
+
+// "PROGRAM: Out of memory" on `err`; the result is 1.
+int report_out_of_memory(const char* program, std::FILE* err);
+
+// A program's run as every one of them ends it: --help and --version
+// answered first, a usage error said with status 2, running out of memory
+// with status 1, and output that did not reach `out` a failure.
+template <class Body>
+int run_command(const char* program, const std::vector<std::string>& args, const char* usage,
+                const char* version_line, std::FILE* out, std::FILE* err, Body body) {
+    int status;
+    if (auto answered = answer_help_or_version(args, usage, version_line, out)) {
+        status = *answered;
+    } else {
+        try {
+            status = body();
+        } catch (const usage_error& error) {
+            status = report_usage_error(program, error, err);
+        } catch (const std::bad_alloc&) {
+            status = report_out_of_memory(program, err);
+        }
+    }
+    if (!finish_standard_output(program, out, err) && status == 0) status = 1;
+    return status;
+}

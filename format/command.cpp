@@ -1,6 +1,5 @@
 #include "format/command.h"
 
-#include <new>
 #include <string_view>
 
 #include "check/checker.h"
@@ -124,41 +123,28 @@ bool format_one(const fmt_options& options, const std::string& path, const fmt_s
     return same;
 }
 
-}  // namespace
-
-namespace {
-
-int run_command(const std::vector<std::string>& args, const fmt_streams& io) {
-    if (auto status = answer_help_or_version(args, usage, "blockcfg-fmt " BLOCKCFG_VERSION "\n", io.out)) return *status;
-    try {
-        fmt_options options = parse(args);
-        bool failed = false, changes = false;
-        for (const std::string& path : options.files) {
-            try {
-                changes = !format_one(options, path, io, failed) || changes;
-            } catch (const file_error& error) {
-                std::fprintf(io.err, "blockcfg-fmt: %s\n", error.message.c_str());
-                failed = true;
-            } catch (const std::bad_alloc&) {
-                // The others may be smaller.
-                std::fprintf(io.err, "blockcfg-fmt: %s: %s\n", path == "-" ? "<stdin>" : path.c_str(),
-                             format_message(diag::out_of_memory).c_str());
-                failed = true;
-            }
+// A file that cannot be read or held in memory is named, and the others
+// are formatted all the same.
+int format_all(const fmt_options& options, const fmt_streams& io) {
+    bool failed = false, changes = false;
+    for (const std::string& path : options.files) {
+        try {
+            changes = !format_one(options, path, io, failed) || changes;
+        } catch (const file_error& error) {
+            std::fprintf(io.err, "blockcfg-fmt: %s\n", error.message.c_str());
+            failed = true;
+        } catch (const std::bad_alloc&) {
+            std::string named = "blockcfg-fmt: " + (path == "-" ? std::string("<stdin>") : path);
+            report_out_of_memory(named.c_str(), io.err);
+            failed = true;
         }
-        return failed || (options.check && changes) ? 1 : 0;
-    } catch (const usage_error& error) {
-        return report_usage_error("blockcfg-fmt", error, io.err);
-    } catch (const std::bad_alloc&) {
-        std::fprintf(io.err, "blockcfg-fmt: %s\n", format_message(diag::out_of_memory).c_str());
-        return 1;
     }
+    return failed || (options.check && changes) ? 1 : 0;
 }
 
 }  // namespace
 
 int run_blockcfg_fmt(const std::vector<std::string>& args, const fmt_streams& io) {
-    int status = run_command(args, io);
-    if (!finish_standard_output("blockcfg-fmt", io.out, io.err) && status == 0) status = 1;
-    return status;
+    return run_command("blockcfg-fmt", args, usage, "blockcfg-fmt " BLOCKCFG_VERSION "\n", io.out, io.err,
+                       [&] { return format_all(parse(args), io); });
 }
