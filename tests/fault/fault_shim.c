@@ -1,7 +1,7 @@
 /* Preloaded into a run of blockcfg, fails one chosen call of the program:
  *
- *   BLOCKCFG_FAULT_CALL   open, read, write, close, fstat, ftruncate, futimens, malloc
- *                         or mmap
+ *   BLOCKCFG_FAULT_CALL   open, read, write, close, fstat, ftruncate, futimens, malloc,
+ *                         mmap, or, for blockcfg-fmt -w, fsync, fchmod, fchown or rename
  *   BLOCKCFG_FAULT_N      which call of that function fails, counting from 1
  *   BLOCKCFG_FAULT_MODE   fail (return an error), eintr (return EINTR without
  *                         doing anything, as a signal would), short (move only
@@ -182,4 +182,31 @@ void* mmap(void* at, size_t size, int protection, int flags, int fd, off_t offse
 }
 void* mmap64(void* at, size_t size, int protection, int flags, int fd, off_t offset) {
     return mmap_faulted("mmap64", at, size, protection, flags, fd, offset);
+}
+
+int fsync(int fd) {
+    int (*real)(int) = next("fsync");
+    switch (faulted("fsync")) {
+    case mode_fail: FAIL_WITH(fault_errno);
+    case mode_eintr: FAIL_WITH(EINTR);
+    default: return real(fd);
+    }
+}
+
+int fchmod(int fd, mode_t mode) {
+    int (*real)(int, mode_t) = next("fchmod");
+    if (faulted("fchmod") >= 0) FAIL_WITH(fault_errno);
+    return real(fd, mode);
+}
+
+int fchown(int fd, uid_t owner, gid_t group) {
+    int (*real)(int, uid_t, gid_t) = next("fchown");
+    if (faulted("fchown") >= 0) FAIL_WITH(fault_errno);
+    return real(fd, owner, group);
+}
+
+int rename(const char* from, const char* to) {
+    int (*real)(const char*, const char*) = next("rename");
+    if (faulted("rename") >= 0) FAIL_WITH(fault_errno);
+    return real(from, to);
 }

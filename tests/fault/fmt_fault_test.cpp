@@ -1,0 +1,73 @@
+// blockcfg-fmt -w with each call of the run failing in turn, through the
+// preloaded shim: the file is always its original or its formatted text,
+// with its mode, and nothing is left beside it; a failure is one message and
+// status 1.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "tests/child_run.h"
+
+namespace {
+
+using namespace child_run;
+
+const std::string messy = "function f\n{\nsay \"hi\" $x\nsp_sc_flow_if a\n{\none\n}\n}\n";
+const std::string tidy = "function f\n{\n  say \"hi\" $x\n  sp_sc_flow_if a\n  {\n    one\n  }\n}\n";
+
+class fmt_fault : public testing::TestWithParam<const char*> {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("blockcfg-fmt-fault-" + process_tag() + "-" + GetParam());
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(dir);
+    }
+};
+
+TEST_P(fmt_fault, the_file_is_whole_whatever_call_fails) {
+    fs::path marker_path = dir.string() + ".marker";
+    int injected = 0;
+    for (int n = 1; n < 3000; ++n) {
+        write_folder(dir, {{"a.src", messy}});
+        ::chmod((dir / "a.src").c_str(), 0640);
+        int marker = ::open(marker_path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+        options how;
+        how.program = BLOCKCFG_FMT_EXE;
+        how.environment = {{"LD_PRELOAD", FAULT_SHIM},
+                           {"BLOCKCFG_FAULT_CALL", GetParam()},
+                           {"BLOCKCFG_FAULT_MODE", "fail"},
+                           {"BLOCKCFG_FAULT_ERRNO", std::to_string(EIO)},
+                           {"BLOCKCFG_FAULT_N", std::to_string(n)}};
+        how.marker = marker;
+        outcome got = run(dir, {"-w", "a.src"}, how);
+        ::close(marker);
+        bool faulted = !read_file(marker_path).empty();
+        folder now = read_folder(dir);
+        std::string where = std::string(GetParam()) + " call " + std::to_string(n) + ": status " +
+                            std::to_string(got.status) + ", messages: " + got.messages;
+        ASSERT_EQ(now.size(), 1u) << "left beside it, " << where;
+        const std::string& text = now.begin()->second;
+        EXPECT_TRUE(text == messy || text == tidy) << where;
+        struct stat status {};
+        ::stat((dir / "a.src").c_str(), &status);
+        EXPECT_EQ(status.st_mode & 07777, 0640u) << where;
+        if (got.status == 0) {
+            EXPECT_EQ(text, tidy) << where;
+            EXPECT_EQ(got.messages, "") << where;
+        } else {
+            EXPECT_EQ(got.status, 1) << where;
+            EXPECT_TRUE(got.messages.starts_with("blockcfg-fmt: ")) << where;
+            EXPECT_EQ(std::count(got.messages.begin(), got.messages.end(), '\n'), 1) << where;
+        }
+        if (!faulted) break;
+        ++injected;
+    }
+    fs::remove(marker_path);
+    EXPECT_GT(injected, 0) << "the run never made a " << GetParam() << " call";
+}
+
+INSTANTIATE_TEST_SUITE_P(calls, fmt_fault,
+                         testing::Values("open", "read", "write", "fsync", "fchmod", "fchown", "rename", "close",
+                                         "malloc"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+}  // namespace
