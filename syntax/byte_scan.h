@@ -130,4 +130,18 @@ inline const char* find_byte(const char* p, const char* end, char c) {
     return p < end ? static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p))) : nullptr;
 }
 
+// The last `c` before `end` and at or after `begin`, or null: the start of
+// a line is found from its end, and a line may be megabytes long.
+inline const char* find_last_byte(const char* begin, const char* end, char c) {
+#if defined(__SSE2__)
+    for (; end - begin >= 16; end -= 16) {
+        unsigned found = mask_of(_mm_cmpeq_epi8(load(end - 16), _mm_set1_epi8(c)));
+        if (found) return end - 16 + (31 - __builtin_clz(found));
+    }
+#endif
+    while (end != begin)
+        if (*--end == c) return end;
+    return nullptr;
+}
+
 }  // namespace byte_scan

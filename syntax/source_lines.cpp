@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "syntax/byte_scan.h"
+
 line_index index_lines(std::string_view data) {
     line_index lines;
     lines.starts.push_back(0);
@@ -38,8 +40,8 @@ std::size_t current_line_start(const source_stream& source) {
     std::string_view bytes = source.bytes();
     std::size_t end = source.position;
     if (end > 0 && bytes[end - 1] == '\n') --end;
-    std::size_t feed = end ? bytes.rfind('\n', end - 1) : std::string_view::npos;
-    return feed == std::string_view::npos ? 0 : feed + 1;
+    const char* feed = byte_scan::find_last_byte(bytes.data(), bytes.data() + end, '\n');
+    return feed ? static_cast<std::size_t>(feed - bytes.data()) + 1 : 0;
 }
 
 std::string_view raw_line_at(std::string_view data, std::size_t at) {

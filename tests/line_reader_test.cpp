@@ -152,6 +152,22 @@ TEST(line_reader, scans_stop_at_the_text_and_never_cross_into_the_next_page) {
 }
 #endif
 
+// The backward scan finds the last line feed sixteen bytes at a time: every
+// length and every place of the last one.
+TEST(line_reader, the_last_byte_is_found_from_the_end) {
+    for (std::size_t size = 0; size <= 40; ++size) {
+        for (std::size_t mark = 0; mark <= size; ++mark) {
+            std::string text(size, 'x');
+            for (std::size_t i = 0; i < mark; i += 7) text[i] = '\n';
+            if (mark < size) text[mark] = '\n';
+            std::size_t expected = text.rfind('\n');
+            const char* found = byte_scan::find_last_byte(text.data(), text.data() + size, '\n');
+            EXPECT_EQ(found ? static_cast<std::size_t>(found - text.data()) : std::string::npos, expected)
+                << size << " " << mark;
+        }
+    }
+}
+
 TEST(line_reader, load_source_stops_at_end_of_input_byte) {
     char path[] = "/tmp/blockcfg-source-XXXXXX";
     int fd = ::mkstemp(path);
