@@ -1,7 +1,8 @@
-// blockcfg-fmt -w with each call of the run failing in turn, through the
-// preloaded shim: the file is always its original or its formatted text,
-// with its mode, and nothing is left beside it; a failure is one message and
-// status 1.
+// The checker, the formatter and the language server in a hostile
+// environment: blockcfg-fmt -w with each call of the run failing in turn,
+// through the preloaded shim (the file is always its original or its
+// formatted text, with its mode, and nothing is left beside it; a failure is
+// one message and status 1), and standard output on a full disk.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -63,6 +64,39 @@ TEST_P(fmt_fault, the_file_is_whole_whatever_call_fails) {
     }
     fs::remove(marker_path);
     EXPECT_GT(injected, 0) << "the run never made a " << GetParam() << " call";
+}
+
+// Every program that writes standard output says so when it cannot, with
+// status 1 (the translator writes nothing there).
+TEST(standard_output, that_cannot_be_written_is_a_failure_of_every_program) {
+    fs::path dir = fs::temp_directory_path() / ("blockcfg-full-" + process_tag());
+    std::string messy_big;
+    for (int i = 0; i < 5000; ++i) messy_big += "function f" + std::to_string(i) + "\n{\nsay hi\n}\n";
+    std::string initialize = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})";
+    write_folder(dir, {{"a.src", messy_big},
+                       {"session", "Content-Length: " + std::to_string(initialize.size()) + "\r\n\r\n" + initialize}});
+    struct program_case {
+        const char* program;
+        std::vector<std::string> args;
+        const char* name;
+    };
+    const program_case cases[] = {
+        {BLOCKCFG_FMT_EXE, {"a.src"}, "blockcfg-fmt"},
+        {BLOCKCFG_CHECK_EXE, {"--format=sarif", "a.src"}, "blockcfg-check"},
+        {BLOCKCFG_CHECK_EXE, {"--version"}, "blockcfg-check"},
+        {BLOCKCFG_LSP_EXE, {}, "blockcfg-lsp"},
+    };
+    for (const program_case& c : cases) {
+        options how;
+        how.program = c.program;
+        how.input = dir / "session";
+        how.output = "/dev/full";
+        outcome got = run(dir, c.args, how);
+        EXPECT_EQ(got.status, 1) << c.name;
+        EXPECT_EQ(got.messages, std::string(c.name) + ": cannot write standard output: No space left on device\n")
+            << c.name;
+    }
+    fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(calls, fmt_fault,
