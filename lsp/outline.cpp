@@ -36,22 +36,28 @@ struct outline_recorder : walk_visitor {
         result.blocks[open.back()].close_at = here();
         open.pop_back();
     }
+    bool statements = true;
+
     // The outline outlives its source, so it keeps escaped copies.
     void statement_added(int, std::string_view raw) {
+        if (!statements) return;
         escaped.clear();
         escape_text(raw, escaped);
         append_built_statement(result.blocks[open.back()].statements, escaped);
     }
-    void control_added(int, std::string_view text) { append_built_statement(result.blocks[open.back()].statements, text); }
+    void control_added(int, std::string_view text) {
+        if (statements) append_built_statement(result.blocks[open.back()].statements, text);
+    }
 };
 
 }  // namespace
 
-outline outline_of(std::string_view text) {
+outline outline_of(std::string_view text, bool statements) {
     outline result;
     source_stream source = source_from_text(text);
     source_walk walk{source, {}};
     outline_recorder recorder{{}, source, result};
+    recorder.statements = statements;
     try {
         walk_source(walk, recorder);
     } catch (const translation_failure&) {

@@ -30,7 +30,9 @@ struct outline {
     std::vector<std::size_t> functions; // the level-0 blocks
 };
 
-outline outline_of(std::string_view text);
+// With `statements`, each block's statements too, for its definition
+// lines; the outline alone costs far less on a large document.
+outline outline_of(std::string_view text, bool statements = true);
 
 // The definition lines the translator writes for a closed block.
 std::string definition_lines(const outline_block& block);

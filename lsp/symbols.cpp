@@ -6,12 +6,18 @@
 
 namespace {
 
-json symbol_of(const document_view& view, const outline& blocks, std::size_t index) {
+// An editor's outline shows no more than this usefully; a document of a
+// million blocks would otherwise cost seconds and hundreds of megabytes.
+constexpr std::size_t max_symbols = 10000;
+
+json symbol_of(const document_view& view, const outline& blocks, std::size_t index, std::size_t& budget) {
+    --budget;
     const outline_block& block = blocks.blocks[index];
     std::size_t end = block.close_at == outline_block::npos ? view.whole_text.size() : view.line_around(block.close_at).second;
     auto [opener_start, opener_end] = view.line_around(block.opener_at);
     json children = json::array();
-    for (std::size_t child : block.children) children.push_back(symbol_of(view, blocks, child));
+    for (std::size_t child : block.children)
+        if (budget > 0) children.push_back(symbol_of(view, blocks, child, budget));
     return {{"name", block.name.empty() ? std::string("(empty name)") : block.name},
             {"detail", block.opener},
             {"kind", block.level == 0 ? 12 : 2},  // a function, or a module for a nested block
@@ -25,9 +31,22 @@ json symbol_of(const document_view& view, const outline& blocks, std::size_t ind
 json document_symbols(lsp_server& server, const json& params) {
     const lsp_document& document = document_of(server.documents, params);
     document_view view(document.text, server.encoding);
-    outline blocks = outline_of(document.text);
+    outline blocks = outline_of(document.text, false);
     json symbols = json::array();
-    for (std::size_t function : blocks.functions) symbols.push_back(symbol_of(view, blocks, function));
+    std::size_t budget = max_symbols, shown = 0;
+    for (std::size_t function : blocks.functions) {
+        if (budget == 0) break;
+        symbols.push_back(symbol_of(view, blocks, function, budget));
+        ++shown;
+    }
+    // The last says what is left out, where the editor shows the outline.
+    if (shown < blocks.functions.size()) {
+        json end = view.range(view.whole_text.size(), view.whole_text.size());
+        symbols.push_back({{"name", std::to_string(blocks.functions.size() - shown) + " more functions not shown"},
+                           {"kind", 15},  // a string: a note, not a block
+                           {"range", end},
+                           {"selectionRange", end}});
+    }
     return symbols;
 }
 
@@ -35,8 +54,8 @@ json folding_ranges(lsp_server& server, const json& params) {
     const lsp_document& document = document_of(server.documents, params);
     document_view view(document.text, server.encoding);
     json ranges = json::array();
-    for (const outline_block& block : outline_of(document.text).blocks)
-        if (block.close_at != outline_block::npos)
+    for (const outline_block& block : outline_of(document.text, false).blocks)
+        if (block.close_at != outline_block::npos && ranges.size() < max_symbols)
             ranges.push_back({{"startLine", view.position(block.opener_at)["line"]},
                               {"endLine", view.position(block.close_at)["line"]}});
     return ranges;

@@ -121,6 +121,17 @@ TEST(lsp_sync, diagnostics_are_published_up_to_a_limit) {
     EXPECT_EQ(diagnostics[2001]["message"], "1000 more warnings are not shown; blockcfg-check lists them all");
 }
 
+TEST(lsp_requests, the_outline_of_a_huge_document_is_cut_with_a_note) {
+    lsp_server server = initialized();
+    std::string text;
+    for (int i = 0; i < 10005; ++i) text += "function f" + std::to_string(i) + "\n{\n}\n";
+    open(server, text);
+    json symbols = request(server, 1, "textDocument/documentSymbol", {{"textDocument", {{"uri", uri}}}})["result"];
+    ASSERT_EQ(symbols.size(), 10001u);
+    EXPECT_EQ(symbols[9999]["name"], "f9999");
+    EXPECT_EQ(symbols[10000]["name"], "5 more functions not shown");
+}
+
 TEST(lsp_errors, each_bad_message_costs_one_error_response) {
     lsp_server server;
     struct error_case {
