@@ -2,7 +2,10 @@
 // replaced whole.
 #include "platform/windows.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <iterator>
 #include <fcntl.h>
 #include <io.h>
 
@@ -111,6 +114,25 @@ bool read_whole_file(const std::string& path, std::string& bytes, file_stamp& st
     return done == bytes.size();
 }
 
+namespace {
+
+// The file written beside the target, for the console handler to remove
+// when Ctrl-C, Ctrl-Break or closing the console ends the run meanwhile.
+wchar_t pending_temporary[32768];
+std::atomic<bool> temporary_pending{false};
+
+BOOL WINAPI remove_temporary_and_end(DWORD) {
+    if (temporary_pending.load()) ::DeleteFileW(pending_temporary);
+    return FALSE;  // the default handler ends the run
+}
+
+void remove_temporary_on_console_events() {
+    static const bool installed = ::SetConsoleCtrlHandler(remove_temporary_and_end, TRUE) != 0;
+    (void)installed;
+}
+
+}  // namespace
+
 // ReplaceFileW keeps the old file's attributes and security; a file with
 // other names is rewritten in place, so that they all see the new text.
 bool replace_file(const std::string& path, std::string_view text, const file_stamp& stamp, std::string& reason) {
@@ -122,10 +144,16 @@ bool replace_file(const std::string& path, std::string_view text, const file_sta
     std::size_t slash = target.rfind(L'\\');
     std::wstring temporary;
     HANDLE handle = INVALID_HANDLE_VALUE;
+    remove_temporary_on_console_events();
     for (unsigned attempt = 0; handle == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
         temporary = target.substr(0, slash + 1) + L".blockcfg-fmt-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
                     std::to_wstring(attempt);
+        if (temporary.size() >= std::size(pending_temporary)) return rewrite_in_place(target, text, reason);
+        std::copy(temporary.begin(), temporary.end(), pending_temporary);
+        pending_temporary[temporary.size()] = L'\0';
+        temporary_pending = true;
         handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) temporary_pending = false;
         if (handle == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
     }
     if (handle == INVALID_HANDLE_VALUE) {
@@ -137,6 +165,7 @@ bool replace_file(const std::string& path, std::string_view text, const file_sta
     ok = ::CloseHandle(handle) && ok;
     if (ok && !still_as_read(target, stamp, links, reason)) {
         ::DeleteFileW(temporary.c_str());
+        temporary_pending = false;
         return false;
     }
     ok = ok && ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
@@ -145,6 +174,7 @@ bool replace_file(const std::string& path, std::string_view text, const file_sta
         reason = last_error_text();
         ::DeleteFileW(temporary.c_str());
     }
+    temporary_pending = false;
     return ok;
 }
 
