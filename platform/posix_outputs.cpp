@@ -3,7 +3,6 @@
 // the registry of open outputs that a signal handler cuts.
 #include "platform/platform.h"
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <utility>
@@ -12,39 +11,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/open_outputs.h"
 #include "platform/posix.h"
 
 namespace platform {
 
 namespace {
-
-// The open output files, for a signal handler: it may read only lock-free
-// atomics. A run holds at most two outputs open at once.
-struct open_slot {
-    std::atomic<int> fd{-1};
-    std::atomic<off_t> old_size{-1};
-};
-open_slot open_slots[8];
-
-// Only the one thread of a run registers; a handler only reads.
-void register_open(int fd, off_t old_size) {
-    for (open_slot& slot : open_slots) {
-        if (slot.fd.load() >= 0) continue;
-        slot.old_size.store(old_size);
-        slot.fd.store(fd);
-        return;
-    }
-}
-
-// Before the descriptor is closed, so that a handler never cuts a file that
-// a later open was given the same number for.
-void register_closed(int fd) {
-    for (open_slot& slot : open_slots) {
-        if (slot.fd.load() != fd) continue;
-        slot.fd.store(-1);
-        return;
-    }
-}
 
 // Closing any descriptor of a file drops every lock this process holds on
 // it. A refused file may be the index under another name, whose lock must
@@ -53,8 +25,7 @@ void register_closed(int fd) {
 int deferred_fds[4] = {-1, -1, -1, -1};
 
 void close_deferred_when_idle() {
-    for (const open_slot& slot : open_slots)
-        if (slot.fd.load() >= 0) return;
+    if (any_open()) return;
     for (int& fd : deferred_fds)
         if (fd >= 0) ::close(std::exchange(fd, -1));
 }
@@ -90,7 +61,7 @@ bool open_output(const std::string& path, std::span<const file_identity> refused
     // lock keeps.
     struct stat seen {};
     bool usable = lock_whole_file(fd) && ::fstat(fd, &seen) == 0;
-    file_identity identity{static_cast<std::uint64_t>(seen.st_dev), static_cast<std::uint64_t>(seen.st_ino)};
+    file_identity identity = stamp_of(seen).identity;
     for (const file_identity& other : refused) usable = usable && identity != other;
     if (!usable) {
         close_refused(fd);
@@ -135,14 +106,13 @@ bool close_output(output_handle& file) {
 }
 
 void cut_open_outputs() noexcept {
-    for (open_slot& slot : open_slots) {
-        int fd = slot.fd.load();
-        off_t old_size = slot.old_size.load();
-        if (fd < 0 || old_size <= 0) continue;
+    for_each_open([](native_handle handle, std::int64_t old_size) {
+        int fd = static_cast<int>(handle);
+        if (old_size <= 0) return;
         // Every byte written so far stands before the file offset.
         off_t reached = ::lseek(fd, 0, SEEK_CUR);
         if (reached >= 0 && reached < old_size) ::ftruncate(fd, reached);
-    }
+    });
 }
 
 namespace {

@@ -44,15 +44,7 @@ void remove_temporary_on_signals() {
     (void)installed;
 }
 
-bool write_all(int fd, std::string_view text) {
-    for (std::size_t done = 0; done < text.size();) {
-        ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
-}
+bool write_all(int fd, std::string_view text) { return write_output({fd}, text) == text.size(); }
 
 // The extended attributes (ACLs among them) of `from`, set on `to`; false
 // when any of them cannot be.

@@ -109,7 +109,7 @@ bool open_source(const std::string& path, source_file& file) {
     file.handle = fd;
     file.regular = S_ISREG(status.st_mode);
     file.size = file.regular ? static_cast<std::size_t>(status.st_size) : 0;
-    file.identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    file.identity = stamp_of(status).identity;
     return true;
 }
 

@@ -63,13 +63,7 @@ std::ptrdiff_t read_standard_input(char* into, std::size_t size) {
 }
 
 bool write_standard_output(std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t put = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
+    return write_output({STDOUT_FILENO}, bytes) == bytes.size();
 }
 
 bool read_whole_file(const std::string& path, std::string& bytes, file_stamp& stamp, std::string& reason) {

@@ -31,7 +31,9 @@ bool system_path(const std::string& path, std::wstring& wide);
 
 HANDLE handle_of(native_handle handle);
 
-file_identity identity_of(HANDLE handle);
+// What the system says of an open file: which file it is, its size and
+// when it was last written.
+file_stamp stamp_from(const BY_HANDLE_FILE_INFORMATION& information);
 
 // A FILETIME in nanoseconds since 1970, as file_time counts.
 file_time time_of(const FILETIME& time);

@@ -3,37 +3,13 @@
 // the registry of open outputs that a console event cuts.
 #include "platform/windows.h"
 
-#include <atomic>
+#include "platform/open_outputs.h"
+
 #include <utility>
 
 namespace platform {
 
 namespace {
-
-// The open output files, for the console handler, which runs on a thread
-// of its own and may read only lock-free atomics.
-struct open_slot {
-    std::atomic<native_handle> handle{-1};
-    std::atomic<std::int64_t> old_size{-1};
-};
-open_slot open_slots[8];
-
-void register_open(native_handle handle, std::int64_t old_size) {
-    for (open_slot& slot : open_slots) {
-        if (slot.handle.load() != -1) continue;
-        slot.old_size.store(old_size);
-        slot.handle.store(handle);
-        return;
-    }
-}
-
-void register_closed(native_handle handle) {
-    for (open_slot& slot : open_slots) {
-        if (slot.handle.load() != handle) continue;
-        slot.handle.store(-1);
-        return;
-    }
-}
 
 // Waits while another run writes the same file. Windows locks belong to
 // the handle, so closing another handle of the file keeps this one's.
@@ -48,14 +24,12 @@ bool status_of(HANDLE handle, output_status& status) {
     // Windows refuses to open a read-only file for writing; Wine lets its
     // root user, so it is refused here as Windows would.
     if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return false;
+    file_stamp stamp = stamp_from(information);
     status.regular = ::GetFileType(handle) == FILE_TYPE_DISK &&
                      !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-    status.size = status.regular ? static_cast<std::int64_t>((static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) |
-                                                             information.nFileSizeLow)
-                                 : -1;
-    status.identity = {information.dwVolumeSerialNumber,
-                       (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
-    status.modified = time_of(information.ftLastWriteTime);
+    status.size = status.regular ? stamp.size : -1;
+    status.identity = stamp.identity;
+    status.modified = stamp.modified;
     return true;
 }
 
@@ -117,15 +91,13 @@ bool close_output(output_handle& file) {
 }
 
 void cut_open_outputs() noexcept {
-    for (open_slot& slot : open_slots) {
-        native_handle handle = slot.handle.load();
-        std::int64_t old_size = slot.old_size.load();
-        if (handle == -1 || old_size <= 0) continue;
+    for_each_open([](native_handle handle, std::int64_t old_size) {
+        if (old_size <= 0) return;
         // Every byte written so far stands before the file's position.
         LARGE_INTEGER reached{}, none{};
-        if (!::SetFilePointerEx(handle_of(handle), none, &reached, FILE_CURRENT)) continue;
+        if (!::SetFilePointerEx(handle_of(handle), none, &reached, FILE_CURRENT)) return;
         if (reached.QuadPart < old_size) end_file_at(handle_of(handle), reached.QuadPart);
-    }
+    });
 }
 
 namespace {

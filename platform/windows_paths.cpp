@@ -55,11 +55,12 @@ bool system_path(const std::string& path, std::wstring& wide) {
 
 HANDLE handle_of(native_handle handle) { return reinterpret_cast<HANDLE>(handle); }
 
-file_identity identity_of(HANDLE handle) {
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (!::GetFileInformationByHandle(handle, &information)) return {};
-    return {information.dwVolumeSerialNumber,
-            (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+file_stamp stamp_from(const BY_HANDLE_FILE_INFORMATION& information) {
+    return {{information.dwVolumeSerialNumber,
+             (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow},
+            static_cast<std::int64_t>((static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) |
+                                      information.nFileSizeLow),
+            time_of(information.ftLastWriteTime)};
 }
 
 file_time time_of(const FILETIME& time) {

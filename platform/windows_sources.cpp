@@ -38,9 +38,10 @@ bool describe(HANDLE handle, source_file& file) {
     BY_HANDLE_FILE_INFORMATION information{};
     if (!::GetFileInformationByHandle(handle, &information)) return false;
     if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+    file_stamp stamp = stamp_from(information);
     file.regular = true;
-    file.size = (static_cast<std::size_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
-    file.identity = identity_of(handle);
+    file.size = static_cast<std::size_t>(stamp.size);
+    file.identity = stamp.identity;
     return true;
 }
 

@@ -45,14 +45,8 @@ std::ptrdiff_t read_standard_input(char* into, std::size_t size) {
 }
 
 bool write_standard_output(std::string_view bytes) {
-    HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    while (!bytes.empty()) {
-        DWORD put = 0;
-        DWORD asked = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
-        if (!::WriteFile(out, bytes.data(), asked, &put, nullptr) || put == 0) return false;
-        bytes.remove_prefix(put);
-    }
-    return true;
+    native_handle out = reinterpret_cast<native_handle>(::GetStdHandle(STD_OUTPUT_HANDLE));
+    return write_output({out}, bytes) == bytes.size();
 }
 
 namespace {
@@ -60,11 +54,7 @@ namespace {
 bool stamp_of(HANDLE handle, file_stamp& stamp, DWORD* links = nullptr) {
     BY_HANDLE_FILE_INFORMATION information{};
     if (!::GetFileInformationByHandle(handle, &information)) return false;
-    stamp.identity = {information.dwVolumeSerialNumber,
-                      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
-    stamp.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) |
-                                           information.nFileSizeLow);
-    stamp.modified = time_of(information.ftLastWriteTime);
+    stamp = stamp_from(information);
     if (links) *links = information.nNumberOfLinks;
     return true;
 }
