@@ -34,6 +34,7 @@ struct source_checker : walk_visitor {
     std::vector<level_state> levels{};
     std::vector<std::uint64_t> level_hashes{};                 // of each open block's name
     std::unordered_map<std::string, std::size_t> functions{};  // where each name's first header starts
+    std::unordered_map<std::string, std::size_t> folded{};     // the same, by the name in lower case
     block_names names{};
     std::string function_name{};  // the open function's, which outlives a failure's unwinding
 
@@ -60,14 +61,41 @@ struct source_checker : walk_visitor {
             diagnostic& d = add(diag::function_name, where, format_message(diag::function_name, {!name.empty(), name}));
             explain_invisibles(text, d, at);
         }
+        if (raw_name.find_first_of("\"$%") != std::string_view::npos) check_escaped_name(at, header, raw_name, name);
         std::string key(name);
         auto [first, is_new] = functions.emplace(key, at);
         if (!is_new) {
             diagnostic& d = warn(diag::duplicate_function, at, format_message(diag::duplicate_function, {key}));
             note_at(d, first->second, format_message(diag::note_first_function, {key}));
+        } else {
+            check_letter_case(at, key);
         }
-        names.headers.push_back({std::move(key), at, is_new});
+        names.headers.push_back({std::move(key), std::string(raw_name), at, is_new});
         function_name = name;
+    }
+
+    [[gnu::noinline]] void check_escaped_name(std::size_t at, std::string_view header, std::string_view raw_name,
+                                              std::string_view name) {
+        location where = text.text_range(at);
+        where.column += header_keyword.size();
+        where.end_column = where.column + raw_name.size();
+        std::size_t special = raw_name.find_first_of("\"$%");
+        add(diag::escaped_name, where,
+            format_message(diag::escaped_name, {raw_name, raw_name.substr(special, 1), name}));
+        (void)header;
+    }
+
+    // Function files whose names differ only in case are one file where
+    // the file system ignores case.
+    void check_letter_case(std::size_t at, const std::string& name) {
+        std::string lower = name;
+        for (char& c : lower)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        auto [first, is_new] = folded.emplace(std::move(lower), names.headers.size());
+        if (is_new) return;
+        const function_header& other = names.headers[first->second];
+        diagnostic& d = warn(diag::case_clash, at, format_message(diag::case_clash, {name, other.name}));
+        note_at(d, other.at, format_message(diag::note_function_defined, {other.name}));
     }
 
     // Blocks. The hooks that the walk calls at every level of its recursion
@@ -90,9 +118,31 @@ struct source_checker : walk_visitor {
         level_hashes[depth] = name_hash(name.substr(open[depth - 1].name.size()), level_hashes[depth - 1]);
         names.nested.push_back({level_hashes[depth], at, names.headers.size() - 1});
         levels[depth - 1].last = before_else::nothing;
-        for (std::string_view keyword : {conditional_keyword, loop_keyword})
-            if (opener.starts_with(keyword) && is_blank(opener.substr(keyword.size())))
+        for (std::string_view keyword : {conditional_keyword, loop_keyword}) {
+            if (!opener.starts_with(keyword)) continue;
+            if (is_blank(opener.substr(keyword.size())))
                 warn(diag::empty_condition, at, format_message(diag::empty_condition, {bare(keyword)}));
+            else if (opener.find(comment_mark) != std::string_view::npos)
+                check_control_comment(at, bare(keyword));
+        }
+    }
+
+    // "//" after a blank and outside quotes is surely meant as a comment;
+    // a condition "a//b" or "http://..." is left alone.
+    [[gnu::noinline]] void check_control_comment(std::size_t at, std::string_view keyword) {
+        std::string_view line = text.text_of(at);
+        bool quoted = false;
+        for (std::size_t i = keyword.size(); i + 1 < line.size(); ++i) {
+            if (line[i] == '"') quoted = !quoted;
+            if (quoted || line[i] != '/' || line[i + 1] != '/' || (line[i - 1] != ' ' && line[i - 1] != '\t')) continue;
+            location where = text.text_range(at);
+            std::size_t start = where.column - 1 + i;
+            where.column = start + 1;
+            std::string_view comment = trim_blanks(line.substr(i));
+            where.end_column = where.column + comment.size();
+            add(diag::control_comment, where, format_message(diag::control_comment, {keyword, comment}));
+            return;
+        }
     }
     void block_closed(std::string_view, int) { open.pop_back(); }
 
@@ -111,6 +161,8 @@ struct source_checker : walk_visitor {
         case 'e': return line.starts_with(else_keyword);
         case 'f': return line.starts_with(header_keyword);
         case 's': return line.starts_with(common_prefix(conditional_keyword, loop_keyword));
+        case 'E': case 'F': case 'S': return !miscased_keyword(line).empty();
+        case '\xC2': case '\xE2': case '\xE3': case '\xEF': return lookalike_at(line, 0).size != 0;
         default: return false;
         }
     }
@@ -125,7 +177,16 @@ struct source_checker : walk_visitor {
         level_state& state = levels[static_cast<std::size_t>(level)];
         bool after_opener = std::exchange(state.opened_nothing, false);
         before_else last = std::exchange(state.last, before_else::nothing);
-        if (may_be_near_miss(line)) check_statement(state, after_opener, last);
+        if (may_be_near_miss(line))
+            check_statement(state, after_opener, last);
+        else if (is_one_word(line))
+            names.words.push_back(here());
+    }
+
+    // A line that might be a function's name alone.
+    static bool is_one_word(std::string_view line) {
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        return !line.empty() && line.find_first_of(" \t") == std::string_view::npos;
     }
 
     [[gnu::noinline]] void check_statement(level_state& state, bool after_opener, before_else last) {
@@ -139,6 +200,13 @@ struct source_checker : walk_visitor {
             warn(diag::stray_brace, at, format_message(diag::stray_brace));
         } else if (line.starts_with('\t')) {
             state.opened_nothing = check_tab_indent(at, core);
+        } else if (std::string_view keyword = miscased_keyword(line); !keyword.empty()) {
+            location where = text.text_range(at);
+            where.end_column = where.column + bare(keyword).size();
+            add(diag::keyword_case, where, format_message(diag::keyword_case, {line.substr(0, bare(keyword).size()), bare(keyword)}));
+            state.opened_nothing = true;
+        } else if (lookalike_at(line, 0).size) {
+            state.opened_nothing = check_lookalike_indent(at, line);
         } else if (line.starts_with(header_keyword)) {
             std::string block(open.back().name);
             diagnostic& d = warn(diag::function_in_block, at, format_message(diag::function_in_block, {block}));
@@ -190,14 +258,36 @@ struct source_checker : walk_visitor {
         return false;
     }
 
+    // A lookalike of a space before what would open a block or be skipped.
+    bool check_lookalike_indent(std::size_t at, std::string_view line) {
+        std::string_view rest = line.substr(skip_blanks_and_lookalikes(line, 0));
+        for (std::string_view word : {conditional_keyword, loop_keyword, comment_mark, else_keyword, header_keyword,
+                                      open_brace, close_brace}) {
+            if (!rest.starts_with(bare(word))) continue;
+            space_lookalike l = lookalike_at(line, 0);
+            location where = text.text_range(at);
+            where.end_column = where.column + l.size;
+            add(diag::space_lookalike, where,
+                format_message(diag::space_lookalike, {l.name, code_point_digits(l.code), bare(word)}));
+            return word != comment_mark && word != close_brace;
+        }
+        return false;
+    }
+
     bool check_keyword_space(std::size_t at, std::string_view line) {
         for (std::string_view keyword : {conditional_keyword, loop_keyword}) {
             std::string_view word = bare(keyword);
             if (!line.starts_with(word)) continue;
-            if (line.size() > word.size() && line[word.size()] != '\t' && line[word.size()] != '(') continue;
+            space_lookalike after = lookalike_at(line, word.size());
+            bool tab = line.size() > word.size() && line[word.size()] == '\t';
+            if (line.size() > word.size() && !tab && line[word.size()] != '(' && !after.size) continue;
             location where = text.text_range(at);
             where.end_column = where.column + word.size();
             diagnostic& d = add(diag::keyword_space, where, format_message(diag::keyword_space, {word}));
+            if (tab) {
+                std::size_t column = where.end_column;
+                d.notes.push_back({{where.line, column, column + 1}, format_message(diag::note_tab_after_keyword, {word})});
+            }
             explain_invisibles(text, d, at);
             return true;
         }
@@ -241,13 +331,17 @@ struct source_checker : walk_visitor {
                     format_message(diag::note_expected_brace_opener, {text.text_of(open.back().at)}));
             if (is_skipped_line(text.text_of(at))) note_at(d, at, format_message(diag::note_expected_brace_skipped));
         }
+        if (std::string_view keyword = miscased_keyword(text.text_of(at)); !keyword.empty()) {
+            std::string_view written = text.text_of(at).substr(0, bare(keyword).size());
+            note_at(d, at, format_message(diag::note_keyword_case, {written, bare(keyword)}));
+        }
         explain_invisibles(text, d, at);
     }
 };
 
 }  // namespace
 
-check_result check_source(source_stream source, std::size_t limit) {
+check_result check_source(source_stream source, std::size_t limit, std::string_view path) {
     check_result result;
     diagnostic_list found{result.diagnostics, limit};
     source_walk walk{source, {}};
@@ -258,6 +352,8 @@ check_result check_source(source_stream source, std::size_t limit) {
         checker.failed(failure);
     }
     check_name_clashes(checker.names, checker.text, found);
+    check_bare_calls(checker.names, checker.text, found);
+    if (!path.empty()) check_file_name_lengths(checker.names, path, checker.text, found);
     check_zero_bytes(checker.text, std::min(source.position, source.bytes().size()), found);
     result.more = found.more;
     std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(),
@@ -269,6 +365,7 @@ check_result check_source(source_stream source, std::size_t limit) {
         result.data = source.bytes();
     else
         result.data = std::move(source.data);
+    result.names = std::move(checker.names);
     return result;
 }
 
@@ -281,5 +378,5 @@ check_result check_file(const std::string& path) {
         result.diagnostics.push_back({failure.id, {0, 0, 0}, format_message(failure.id, {failure.subject}), {}});
         return result;
     }
-    return check_source(std::move(source));
+    return check_source(std::move(source), static_cast<std::size_t>(-1), path);
 }

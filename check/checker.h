@@ -10,7 +10,10 @@
 // message), and a warning for each line that translates but almost surely
 // means something else.
 // At most `limit` warnings are kept (check_result::more counts the rest).
-check_result check_source(source_stream source, std::size_t limit = static_cast<std::size_t>(-1));
+// With the `path` it is translated from, the names of its function files
+// are checked too.
+check_result check_source(source_stream source, std::size_t limit = static_cast<std::size_t>(-1),
+                          std::string_view path = {});
 
 // Reads the file the way the translator does and checks it; a file that
 // cannot be read gives one error.

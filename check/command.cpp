@@ -4,8 +4,13 @@
 #include <string_view>
 
 #include "check/checker.h"
+#include "check/fixes.h"
 #include "check/report.h"
+#include "check/script_set.h"
 #include "driver/options.h"
+#include "format/diff.h"
+#include "platform/platform.h"
+#include "syntax/source.h"
 #include "version.h"
 
 namespace {
@@ -22,11 +27,32 @@ constexpr const char* usage =
     "                           a terminal and NO_COLOR is unset)\n"
     "  -Wno-NAME, -WNAME        turn the warning NAME off or on again\n"
     "  -Werror                  make warnings fail the check\n"
+    "  --fix                    apply every safe fix, rewriting each file whole, and\n"
+    "                           report what remains\n"
+    "  --diff                   with --fix, print the fixes as a unified diff on\n"
+    "                           standard output and change no file\n"
     "  --help, --version\n"
     "\n"
-    "Columns count bytes from 1. Exit status: 0 without errors, 1 with errors (or\n"
-    "warnings under -Werror), 2 for a usage error. See blockcfg-check(1) for every\n"
-    "diagnostic.\n";
+    "Scripts checked together are also checked against each other. Columns count\n"
+    "bytes from 1. Exit status: 0 without errors, 1 with errors (or warnings under\n"
+    "-Werror), 2 for a usage error. See blockcfg-check(1) for every diagnostic.\n";
+
+// The usage, then the names the -W options take, from the table.
+std::string help_text() {
+    std::string text = usage;
+    text += "\nWarnings, each on unless -Wno-NAME turns it off:\n";
+    std::string line = " ";
+    for (const diagnostic_kind* kind = begin_kinds(); kind != end_kinds(); ++kind) {
+        if (kind->level != severity::warning || !kind->checked) continue;
+        if (line.size() + kind->name.size() + 1 > 79) {
+            text += line + "\n";
+            line = " ";
+        }
+        line += " ";
+        line += kind->name;
+    }
+    return text + line + "\n";
+}
 
 enum class output_format { gnu, json, sarif };
 
@@ -34,6 +60,8 @@ struct check_options {
     output_format format = output_format::gnu;
     std::string color = "auto";
     bool warnings_are_errors = false;
+    bool fix = false;
+    bool diff = false;
     std::set<std::string, std::less<>> disabled;
     std::vector<std::string> files;
 };
@@ -47,6 +75,8 @@ constexpr option_spec options_table[] = {
     {"--format", option_spec::joined_value},
     {"--color", option_spec::joined_value},
     {"-W"},
+    {"--fix"},
+    {"--diff"},
 };
 
 check_options parse(const std::vector<std::string>& args) {
@@ -59,6 +89,10 @@ check_options parse(const std::vector<std::string>& args) {
             options.format = value == "gnu" ? output_format::gnu : value == "json" ? output_format::json : output_format::sarif;
         } else if (option.name == "--color" && (value == "auto" || value == "always" || value == "never")) {
             options.color = value;
+        } else if (option.name == "--fix") {
+            options.fix = true;
+        } else if (option.name == "--diff") {
+            options.diff = true;
         } else if (option.name == "-W" && value == "error") {
             options.warnings_are_errors = true;
         } else if (option.name == "-W" && value.starts_with("no-") && is_warning_name(value.substr(3))) {
@@ -66,13 +100,65 @@ check_options parse(const std::vector<std::string>& args) {
         } else if (option.name == "-W" && is_warning_name(value)) {
             options.disabled.erase(std::string(value));
         } else if (option.name == "-W") {
-            throw usage_error{"unknown warning '" + option.text + "'"};
+            throw usage_error{"unknown warning '" + option.text + "' (--help lists them)"};
         } else {
             throw usage_error{"unknown option '" + option.text + "'"};
         }
     }
     if (options.files.empty()) throw usage_error{"no input files"};
+    if (options.diff && !options.fix) throw usage_error{"--diff goes with --fix"};
+    if (options.fix && !options.diff)
+        for (const std::string& file : options.files)
+            if (file == "-") throw usage_error{"--fix needs files to rewrite, or --diff"};
     return options;
+}
+
+std::string read_stream(std::FILE* in) {
+    std::string bytes(std::size_t{1} << 16, '\0');
+    std::size_t size = 0;
+    for (std::size_t got; (got = std::fread(bytes.data() + size, 1, bytes.size() - size, in)) > 0;)
+        if ((size += got) == bytes.size()) grow_for_more(bytes);
+    bytes.resize(size);
+    return bytes;
+}
+
+// Fixes one file and checks what is left. A file that cannot be read is
+// checked as it is, which reports why; one that cannot be written says so.
+check_result fix_file(const check_options& options, const std::string& path, const check_streams& io, bool& failed) {
+    bool from_stdin = path == "-";
+    std::string bytes, reason;
+    platform::file_stamp stamp;
+    if (from_stdin)
+        bytes = read_stream(stdin);
+    else if (!platform::read_whole_file(path, bytes, stamp, reason))
+        return check_file(path);
+    std::string original = bytes;
+    fixed_source fixed = fix_source(std::move(bytes), [&](const diagnostic& d) { return options.disabled.contains(name_of(d)); });
+    if (fixed.fixes > 0) {
+        if (options.diff) {
+            print_diff(io.out, from_stdin ? "<stdin>" : path, original, fixed.text);
+        } else if (!platform::replace_file(path, fixed.text, stamp, reason)) {
+            std::fprintf(io.err, "blockcfg-check: cannot write %s%s%s\n", path.c_str(), reason.empty() ? "" : ": ",
+                         reason.c_str());
+            failed = true;
+            return check_source(source_from_text(original), static_cast<std::size_t>(-1), path);
+        }
+    }
+    return check_source(source_from_text(fixed.text), static_cast<std::size_t>(-1), from_stdin ? "" : path);
+}
+
+// "2 warnings and 1 error", as compilers end.
+void print_count(std::FILE* err, const std::vector<checked_file>& files) {
+    std::size_t warnings = 0, errors = 0;
+    for (const checked_file& file : files)
+        for (const diagnostic& d : file.result.diagnostics) (level_of(d) == severity::error ? errors : warnings) += 1;
+    if (warnings + errors == 0) return;
+    auto counted = [](std::size_t n, const char* what) {
+        return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+    };
+    std::string line = warnings ? counted(warnings, "warning") : "";
+    if (errors) line += (warnings ? " and " : "") + counted(errors, "error");
+    std::fprintf(err, "%s\n", line.c_str());
 }
 
 int check_all(const check_options& options, const check_streams& io) {
@@ -80,17 +166,22 @@ int check_all(const check_options& options, const check_streams& io) {
     bool failed = false;
     for (const std::string& path : options.files) {
         bool from_stdin = path == "-";
-        checked_file file{from_stdin ? "<stdin>" : path, check_file(from_stdin ? "/dev/stdin" : path)};
+        checked_file file{from_stdin ? "<stdin>" : path, options.fix ? fix_file(options, path, io, failed)
+                                                                     : check_file(from_stdin ? "/dev/stdin" : path)};
+        files.push_back(std::move(file));
+    }
+    check_together(files);
+    for (checked_file& file : files) {
         std::erase_if(file.result.diagnostics, [&](const diagnostic& d) {
             return level_of(d) == severity::warning && options.disabled.contains(name_of(d));
         });
         for (const diagnostic& d : file.result.diagnostics)
             failed = failed || level_of(d) == severity::error || options.warnings_are_errors;
-        files.push_back(std::move(file));
     }
     bool color = options.color == "always" || (options.color == "auto" && io.err_is_terminal && !io.no_color);
     if (options.format == output_format::gnu) {
         for (const checked_file& file : files) report_gnu(io.err, file, color);
+        print_count(io.err, files);
     } else {
         std::string report = options.format == output_format::json ? report_json(files)
                                                                     : report_sarif(files, BLOCKCFG_VERSION);
@@ -102,6 +193,7 @@ int check_all(const check_options& options, const check_streams& io) {
 }  // namespace
 
 int run_blockcfg_check(const std::vector<std::string>& args, const check_streams& io) {
-    return run_command("blockcfg-check", args, usage, "blockcfg-check " BLOCKCFG_VERSION "\n", io.out, io.err,
+    static const std::string help = help_text();
+    return run_command("blockcfg-check", args, help.c_str(), "blockcfg-check " BLOCKCFG_VERSION "\n", io.out, io.err,
                        [&] { return check_all(parse(args), io); });
 }

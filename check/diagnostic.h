@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "check/script_names.h"
 #include "syntax/diagnostics.h"
 
 // Lines count from 1; columns count bytes of the line as it stands in the
@@ -17,6 +18,7 @@ struct location {
 struct note {
     location where;
     std::string message;
+    std::string file{};  // where it is, when that is another script checked with this one
 };
 
 struct diagnostic {
@@ -56,4 +58,5 @@ struct check_result {
     std::string data;
     std::vector<diagnostic> diagnostics;  // in source order
     std::size_t more = 0;                 // found past the limit, and not kept
+    block_names names;                    // for the checks across scripts
 };

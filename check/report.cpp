@@ -141,7 +141,8 @@ void report_gnu(std::FILE* out, const checked_file& file, bool color) {
     for (const diagnostic& d : file.result.diagnostics) {
         print_heading(out, p, file.name, d.where, level_of(d), d.message, name_of(d));
         if (d.where.line > 0) print_source_line(out, p, raw_line(lines, file.result.data, d.where.line), d.where);
-        for (const note& n : d.notes) print_heading(out, p, file.name, n.where, severity::note, n.message, "");
+        for (const note& n : d.notes)
+            print_heading(out, p, n.file.empty() ? file.name : n.file, n.where, severity::note, n.message, "");
     }
 }
 
@@ -150,11 +151,13 @@ std::string report_json(const std::vector<checked_file>& files) {
     for (const checked_file& file : files) {
         for (const diagnostic& d : file.result.diagnostics) {
             nlohmann::json notes = nlohmann::json::array();
-            for (const note& n : d.notes)
+            for (const note& n : d.notes) {
                 notes.push_back({{"line", n.where.line},
                                  {"column", n.where.column},
                                  {"end_column", n.where.end_column},
                                  {"message", n.message}});
+                if (!n.file.empty()) notes.back()["file"] = n.file;
+            }
             all.push_back({{"file", file.name},
                            {"line", d.where.line},
                            {"column", d.where.column},
@@ -193,10 +196,17 @@ std::string report_sarif(const std::vector<checked_file>& files, const std::stri
                          {"defaultConfiguration", {{"level", kind->level == severity::warning ? "warning" : "error"}}}});
     }
     nlohmann::json results = nlohmann::json::array();
+    std::vector<line_index> indexes;
+    for (const checked_file& file : files) indexes.push_back(index_lines(file.result.data));
+    // A note may stand in another of the files.
+    auto line_in = [&](const std::string& name, std::size_t number) {
+        for (std::size_t i = 0; i < files.size(); ++i)
+            if (files[i].name == name && number > 0) return raw_line(indexes[i], files[i].result.data, number);
+        return std::string_view();
+    };
     for (const checked_file& file : files) {
-        line_index lines = index_lines(file.result.data);
         std::string uri = uri_of(file.name);
-        auto line_text = [&](std::size_t number) { return raw_line(lines, file.result.data, number); };
+        auto line_text = [&](std::size_t number) { return line_in(file.name, number); };
         for (const diagnostic& d : file.result.diagnostics) {
             nlohmann::json result = {{"ruleId", name_of(d)},
                                      {"ruleIndex", rule_index[static_cast<std::size_t>(d.id)]},
@@ -205,7 +215,8 @@ std::string report_sarif(const std::vector<checked_file>& files, const std::stri
                                      {"locations", {sarif_location(uri, line_text(d.where.line), d.where)}}};
             nlohmann::json related = nlohmann::json::array();
             for (const note& n : d.notes) {
-                nlohmann::json place = sarif_location(uri, line_text(n.where.line), n.where);
+                const std::string& in = n.file.empty() ? file.name : n.file;
+                nlohmann::json place = sarif_location(uri_of(in), line_in(in, n.where.line), n.where);
                 place["id"] = related.size();
                 place["message"] = {{"text", n.message}};
                 related.push_back(place);

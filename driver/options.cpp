@@ -114,3 +114,10 @@ int report_out_of_memory(const char* program, std::FILE* err) {
     std::fprintf(err, "%s: %.*s\n", program, static_cast<int>(text.size()), text.data());
     return 1;
 }
+
+int indent_option(const std::string& value) {
+    if (value.empty() || value.size() > 2 || value.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoi(value) > 16)
+        throw usage_error{"--indent takes a number of spaces from 0 to 16"};
+    return std::stoi(value);
+}

@@ -45,6 +45,10 @@ std::optional<int> answer_help_or_version(const std::vector<std::string>& args, 
 // usage_error for an option not in it.
 command_line read_command_line(const std::vector<std::string>& args, std::span<const option_spec> table);
 
+// The value of --indent: a number of spaces from 0 to 16, else a usage
+// error.
+int indent_option(const std::string& value);
+
 // The arguments after the program's name. Where even they do not fit in
 // memory, the program ends with "Out of memory" after `prefix` (its name
 // and a colon, where its messages carry one) and status 1.

@@ -7,6 +7,7 @@
 #include "driver/options.h"
 #include "format/diff.h"
 #include "format/formatter.h"
+#include "format/indent_setting.h"
 #include "platform/platform.h"
 #include "syntax/source.h"
 #include "version.h"
@@ -21,7 +22,8 @@ constexpr const char* usage =
     "  -w          rewrite each file in place (only where something changes)\n"
     "  --check     change nothing; list the files that would change, exit 1 if any\n"
     "  --diff      print a unified diff of what would change\n"
-    "  --indent N  spaces per level (default 2)\n"
+    "  --indent N  spaces per level where no .editorconfig sets indent_size\n"
+    "              for the file (default 2)\n"
     "  --help, --version\n"
     "\n"
     "A script on which blockcfg fails is left as it is: its error is printed and\n"
@@ -31,7 +33,7 @@ struct fmt_options {
     bool write = false;
     bool check = false;
     bool diff = false;
-    int indent = 2;
+    int indent = default_indent;
     std::vector<std::string> files;
 };
 
@@ -46,13 +48,6 @@ constexpr option_spec options_table[] = {
     {"--indent", option_spec::value},
 };
 
-int indent_of(const std::string& value) {
-    if (value.empty() || value.size() > 2 || value.find_first_not_of("0123456789") != std::string::npos ||
-        std::stoi(value) > 16)
-        throw usage_error{"--indent takes a number of spaces from 0 to 16"};
-    return std::stoi(value);
-}
-
 fmt_options parse(const std::vector<std::string>& args) {
     command_line line = read_command_line(args, options_table);
     fmt_options options;
@@ -61,7 +56,7 @@ fmt_options parse(const std::vector<std::string>& args) {
         if (option.name == "-w") options.write = true;
         if (option.name == "--check") options.check = true;
         if (option.name == "--diff") options.diff = true;
-        if (option.name == "--indent") options.indent = indent_of(option.value);
+        if (option.name == "--indent") options.indent = indent_option(option.value);
     }
     if (options.files.empty()) options.files.push_back("-");
     if (options.write && options.files.size() == 1 && options.files[0] == "-")
@@ -92,10 +87,9 @@ void rewrite(const std::string& path, const std::string& text, const platform::f
 }
 
 // A source that does not translate is left as it is; its error is shown as
-// the checker shows it.
+// the checker shows it, with the warnings that explain it.
 void report_failure(std::FILE* err, const std::string& name, const std::string& original) {
     checked_file file{name, check_source(source_from_text(original))};
-    std::erase_if(file.result.diagnostics, [](const diagnostic& d) { return level_of(d) != severity::error; });
     report_gnu(err, file, false);
 }
 
@@ -105,7 +99,8 @@ bool format_one(const fmt_options& options, const std::string& path, const fmt_s
     std::string name = from_stdin ? "<stdin>" : path;
     platform::file_stamp stamp;
     std::string bytes = from_stdin ? read_stream(io.in) : read_path(path, stamp);
-    format_result formatted = format_source(std::move(bytes), options.indent);
+    int indent = from_stdin ? options.indent : editorconfig_indent(path).value_or(options.indent);
+    format_result formatted = format_source(std::move(bytes), indent);
     if (formatted.failure) {
         report_failure(io.err, name, formatted.original);
         failed = true;

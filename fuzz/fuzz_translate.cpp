@@ -2,7 +2,8 @@
 // and the checker beside it: the two must agree on whether the source fails,
 // with what message and at which line. A source that translates is also
 // formatted: the formatted source must translate to the same bytes and
-// messages, and formatting it again must change nothing. Every file a run writes lands in one
+// messages, and formatting it again must change nothing. Its fixes must give
+// no new diagnostic, and fixing again must change nothing. Every file a run writes lands in one
 // scratch folder, emptied after each input: a function name can hold no
 // separator, so no output escapes it.
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "tests/agreement.h"
+#include "tests/fix_guarantee.h"
 #include "tests/format_guarantee.h"
 
 namespace fs = std::filesystem;
@@ -45,5 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     for (const auto& entry : fs::directory_iterator(work)) fs::remove_all(entry.path());
+    wrong = fix_guarantee_broken(std::string(reinterpret_cast<const char*>(data), size));
+    if (!wrong.empty()) {
+        std::fprintf(stderr, "--fix broke its promise: %s\n", wrong.c_str());
+        std::abort();
+    }
     return 0;
 }

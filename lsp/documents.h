@@ -22,6 +22,9 @@ using json = nlohmann::json;
 struct lsp_document {
     std::string text;
     long long version = 0;
+    // The file on disk begins with a byte order mark that the editor hides
+    // from the text: the translator reads it as text of the first line.
+    bool hidden_byte_order_mark = false;
 };
 
 using document_store = std::map<std::string, lsp_document, std::less<>>;

@@ -40,6 +40,7 @@ constexpr method methods[] = {
     {"exit", nullptr, exit_notification},
     {"textDocument/didOpen", nullptr, did_open},
     {"textDocument/didChange", nullptr, did_change},
+    {"textDocument/didSave", nullptr, did_save},
     {"textDocument/didClose", nullptr, did_close},
     {"textDocument/documentSymbol", document_symbols},
     {"textDocument/foldingRange", folding_ranges},
@@ -47,6 +48,8 @@ constexpr method methods[] = {
     {"textDocument/codeAction", code_actions},
     {"textDocument/formatting", formatting},
     {"textDocument/rangeFormatting", range_formatting},
+    {"workspace/executeCommand", execute_command},
+    {"workspace/didChangeConfiguration", nullptr, did_change_configuration},
 };
 
 const method* find_method(std::string_view name) {

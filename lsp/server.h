@@ -21,6 +21,9 @@ struct lsp_server {
     bool shut_down = false;  // a shutdown request came
     bool exited = false;     // an exit notification came
     position_encoding encoding = position_encoding::utf16;
+    int indent = 2;
+    std::string exec_prefix;    // for the translator, from the client's settings
+    std::string output_prefix;  // where no .editorconfig sets one; the client's tab width does not count
     document_store documents;
 };
 

@@ -174,4 +174,26 @@ bool read_whole_file(const std::string& path, std::string& bytes, file_stamp& st
 // since it was read or cannot be written; it is then left as it is.
 bool replace_file(const std::string& path, std::string_view text, const file_stamp& stamp, std::string& reason);
 
+// ---- Other programs
+
+// The path of this program's own file, in UTF-8; empty where the system
+// does not say.
+std::string own_executable();
+
+// A program's own file beside this program's: `name` in the same folder,
+// with the system's ending for programs.
+std::string program_beside(const std::string& name);
+
+struct program_run {
+    bool started = false;
+    int status = -1;      // its exit status; 128 + the signal that ended it
+    std::string output;   // its standard output and error, as they came
+    std::string reason;   // why it did not start
+};
+
+// Runs `program` (a path, or a name looked up on PATH) with `args`, no
+// shell between: its standard input the null device, its standard output
+// and error collected, and waits for it to end.
+program_run run_program(const std::string& program, const std::vector<std::string>& args);
+
 }  // namespace platform

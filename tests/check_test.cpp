@@ -13,6 +13,9 @@
 #include "check/checker.h"
 #include "check/report.h"
 #include "check/command.h"
+#include "check/fixes.h"
+#include "tests/fix_guarantee.h"
+#include "tests/random_sources.h"
 #include "tests/test_files.h"
 #include "version.h"
 
@@ -79,7 +82,7 @@ TEST(check_command, warnings_can_be_turned_off_or_made_to_fail) {
 TEST(check_command, an_unreadable_source_is_an_error_naming_it) {
     captured got = run_check({CHECK_CASES});
     EXPECT_EQ(got.status, 1);
-    EXPECT_EQ(got.err, std::string(CHECK_CASES) + ": error: File read error: " + CHECK_CASES + "\n");
+    EXPECT_EQ(got.err, std::string(CHECK_CASES) + ": error: File read error: " + CHECK_CASES + "\n1 error\n");
 }
 
 TEST(check_command, nesting_too_deep_is_reported_at_the_refused_line) {
@@ -138,3 +141,100 @@ TEST(check_command, a_failed_write_to_standard_output_is_reported) {
     }
 }
 #endif
+
+namespace {
+
+// Scripts checked together: a function of one named like a nested block of
+// the other, the same function in both, two that write one file, and a
+// line that names the other's function alone.
+TEST(check_command, scripts_checked_together_are_checked_against_each_other) {
+    fs::path dir = fs::path(CHECK_CASES) / "together";
+    captured got = run_check({"--color=never", (dir / "demo.src").string(), (dir / "demo_a.src").string()});
+    std::string shown = got.err;
+    std::string folder = (dir / "").string();
+    for (std::size_t at; (at = shown.find(folder)) != std::string::npos;) shown.erase(at, folder.size());
+    if (std::getenv("BLOCKCFG_UPDATE_GOLDEN")) write_bytes(dir / "together.expected", shown);
+    EXPECT_EQ(shown, read_file(dir / "together.expected"));
+    EXPECT_EQ(got.status, 0);
+    // Each alone is clean of them.
+    EXPECT_EQ(run_check({(dir / "demo.src").string()}).err, "");
+}
+
+struct fix_case {
+    const char* name;
+    std::string source;
+    std::string fixed;
+};
+
+// Each fix on its own, as --fix applies it and the language server offers it.
+TEST(check_fix, every_fix_repairs_its_warning) {
+    const fix_case cases[] = {
+        {"split else", "function f\n{\n  sp_sc_flow_if a\n  {\n    x\n  } else {\n    y\n  }\n}\n",
+         "function f\n{\n  sp_sc_flow_if a\n  {\n    x\n  }\n  else\n  {\n    y\n  }\n}\n"},
+        {"split else, CR LF", "function f\r\n{\r\n  sp_sc_flow_if a\r\n  {\r\n  } else\r\n  {\r\n  }\r\n}\r\n",
+         "function f\r\n{\r\n  sp_sc_flow_if a\r\n  {\r\n  }\r\n  else\r\n  {\r\n  }\r\n}\r\n"},
+        {"brace with blanks", "function f\n{\n  x\n\t} \n", "function f\n{\n  x\n}\n"},
+        {"detached else", "function f\n{\n  sp_sc_flow_if a\n  {\n  }\n\n  else\n  {\n  }\n}\n",
+         "function f\n{\n  sp_sc_flow_if a\n  {\n  }\n  else\n  {\n  }\n}\n"},
+        {"keyword space", "function f\n{\n  sp_sc_flow_if\ta\n  {\n  }\n}\n", "function f\n{\n  sp_sc_flow_if a\n  {\n  }\n}\n"},
+        {"lookalike after keyword", "function f\n{\n  sp_sc_flow_while\xC2\xA0w\n  {\n  }\n}\n",
+         "function f\n{\n  sp_sc_flow_while w\n  {\n  }\n}\n"},
+        {"tab indent", "function f\n{\n\tsp_sc_flow_if a\n  {\n  }\n}\n", "function f\n{\nsp_sc_flow_if a\n  {\n  }\n}\n"},
+        {"lookalike indent", "function f\n{\n  \xE2\x80\x8Bsp_sc_flow_if a\n  {\n  }\n}\n",
+         "function f\n{\n  sp_sc_flow_if a\n  {\n  }\n}\n"},
+        {"keyword case", "function f\n{\n  sp_sc_flow_if a\n  {\n  }\n  ELSE\n  {\n  }\n}\n",
+         "function f\n{\n  sp_sc_flow_if a\n  {\n  }\n  else\n  {\n  }\n}\n"},
+        {"control comment", "function f\n{\n  sp_sc_flow_if a  // when a\n  {\n  }\n}\n",
+         "function f\n{\n  // when a\n  sp_sc_flow_if a\n  {\n  }\n}\n"},
+        {"bare call", "function g\n{\n}\nfunction f\n{\n  g\n}\n", "function g\n{\n}\nfunction f\n{\n  sp_sc_exec_cvar g\n}\n"},
+        {"quoted name", "function \"g\"\n{\n}\n", "function g\n{\n}\n"},
+        {"after the end of input", "function f\n{\n} \n\x1A} \n", "function f\n{\n}\n\x1A} \n"},
+    };
+    auto never = [](const diagnostic&) { return false; };
+    for (const fix_case& c : cases) {
+        fixed_source fixed = fix_source(c.source, never);
+        EXPECT_EQ(fixed.text, c.fixed) << c.name;
+        EXPECT_GT(fixed.fixes, 0u) << c.name;
+        EXPECT_EQ(fix_guarantee_broken(c.source), "") << c.name;
+    }
+}
+
+// A fix that would give a new mistake is not applied: lowering "Else"
+// where no block follows would make the line an "else" that lacks its "{".
+TEST(check_fix, a_fix_that_gives_a_new_mistake_is_left_out) {
+    std::string source = "function f\n{\n  sp_sc_flow_if a\n  {\n  }\n  Else\n  x\n}\n";
+    fixed_source fixed = fix_source(source, [](const diagnostic&) { return false; });
+    EXPECT_EQ(fixed.text, source);
+    EXPECT_EQ(fixed.fixes, 0u);
+}
+
+TEST(check_fix, fixes_keep_their_promise_on_random_sources) {
+    unsigned seed = std::getenv("BLOCKCFG_SEED") ? std::stoul(std::getenv("BLOCKCFG_SEED")) : 20261224;
+    for (int i = 0; i < 500; ++i) {
+        std::mt19937 random(seed + static_cast<unsigned>(i));
+        std::string source = random_source(random, i % 2 == 0);
+        ASSERT_EQ(fix_guarantee_broken(source), "") << "seed " << seed + static_cast<unsigned>(i) << ":\n" << source;
+    }
+}
+
+// --fix rewrites the file and reports what is left; --diff shows the same
+// fixes and changes nothing; a disabled warning is not fixed.
+TEST(check_fix, fix_rewrites_and_diff_only_shows) {
+    fs::path file = fs::temp_directory_path() / ("blockcfg-fix-" + process_tag() + ".src");
+    std::string source = "function f\n{\n  sp_sc_flow_if a\n  {\n  } else {\n  }\n  stray\n}\n";
+    write_bytes(file, source);
+    captured diff = run_check({"--fix", "--diff", file.string()});
+    EXPECT_EQ(read_file(file), source);
+    EXPECT_NE(diff.out.find("-  } else {\n+  }\n+  else\n+  {\n"), std::string::npos) << diff.out;
+    EXPECT_EQ(diff.err, "");
+    captured kept = run_check({"--fix", "-Wno-brace-statement", file.string()});
+    EXPECT_EQ(read_file(file), source);
+    captured fixed = run_check({"--fix", file.string()});
+    EXPECT_EQ(fixed.status, 0);
+    EXPECT_EQ(fixed.err, "");
+    EXPECT_EQ(read_file(file), "function f\n{\n  sp_sc_flow_if a\n  {\n  }\n  else\n  {\n  }\n  stray\n}\n");
+    EXPECT_EQ(run_check({"--fix", "-"}).status, 2);
+    fs::remove(file);
+}
+
+}  // namespace

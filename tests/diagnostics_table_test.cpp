@@ -73,6 +73,19 @@ TEST(diagnostics_table, the_man_page_lists_every_error_and_warning) {
     EXPECT_EQ(man_entries(page, "WARNINGS"), table_names(severity::warning));
 }
 
+// Each entry shows its mistake literally and says how to fix it.
+TEST(diagnostics_table, every_man_page_entry_has_an_example_and_a_fix) {
+    std::string page = read_file(SOURCE_DIR "/man/blockcfg-check.1.in");
+    std::size_t end = page.find(".SH NOTES\n");
+    for (std::size_t at = page.find(".SH ERRORS\n"); (at = page.find(".TP\n.B ", at + 1)) < end;) {
+        std::size_t next = std::min(page.find(".TP\n", at + 1), end);
+        std::string entry = page.substr(at, next - at);
+        std::string name = entry.substr(7, entry.find('\n', 7) - 7);
+        EXPECT_NE(entry.find(".EX\n"), std::string::npos) << name;
+        EXPECT_NE(entry.find("Fix: "), std::string::npos) << name;
+    }
+}
+
 TEST(diagnostics_table, the_language_guide_names_every_warning) {
     std::string guide = read_file(SOURCE_DIR "/docs/language.md");
     EXPECT_EQ(between(guide, "| `-W", "` |"), table_names(severity::warning));

@@ -142,7 +142,16 @@ TEST(fmt_failure, reports_the_translators_error_where_zero_bytes_cut_lines) {
     EXPECT_EQ(formatted.failure->at, source.find("}\0y"s));
     captured got = run_fmt({}, source);
     EXPECT_EQ(got.status, 1);
-    EXPECT_TRUE(got.err.starts_with("<stdin>:4:1: error: Unknown line: '}'\n")) << got.err;
+    EXPECT_NE(got.err.find("<stdin>:4:1: error: Unknown line: '}'\n"), std::string::npos) << got.err;
+}
+
+// The warning that explains an error comes with it: a detached "else"
+// makes its block's "}" close the function early.
+TEST(fmt_failure, shows_the_warnings_that_explain_the_error) {
+    captured got = run_fmt({}, "function f\n{\n  sp_sc_flow_if a\n  {\n  }\n\n  else\n  {\n  }\n}\n");
+    EXPECT_EQ(got.status, 1);
+    EXPECT_TRUE(got.err.starts_with("<stdin>:7:3: warning: this 'else' is cut off")) << got.err;
+    EXPECT_NE(got.err.find("<stdin>:10:1: error: Unknown line: '}'\n"), std::string::npos) << got.err;
 }
 
 TEST_F(fmt_command, usage_errors_are_one_line_and_status_2) {
@@ -278,3 +287,35 @@ TEST_F(fmt_command, no_temporary_file_outlives_a_signal_or_a_long_name) {
     }
 }
 #endif
+
+namespace {
+
+// The width of each file, from the .editorconfig files above it: sections
+// by their patterns, nearer files over farther ones, root = true ending the
+// search, later sections over earlier ones, and --indent where none says
+// (or what it says is no width: 99).
+TEST(fmt_editorconfig, indent_size_decides_the_width) {
+    namespace fs = std::filesystem;
+    fs::path top = fs::temp_directory_path() / ("blockcfg-editorconfig-" + process_tag());
+    fs::create_directories(top / "a" / "b");
+    fs::create_directories(top / "c");
+    write_bytes(top / ".editorconfig",
+                "root = true\n[*]\nindent_size = 3\n[*.{src,txt}]\nindent_size = 4\n[c/**]\nindent_size = tab\ntab_width = 1\n");
+    write_bytes(top / "a" / ".editorconfig", "[b/*.src]\nindent_size = 6\n[x?.src]\nindent_size = 5\n[[yz].src]\nindent_size = 7\n");
+    write_bytes(top / "a" / "b" / ".editorconfig", "[n.src]\nindent_size = 99\n");
+    struct width_case {
+        fs::path file;
+        int width;
+    } cases[] = {
+        {top / "t.src", 4}, {top / "t.cfg", 3}, {top / "a" / "b" / "t.src", 6}, {top / "a" / "x1.src", 5},
+        {top / "a" / "y.src", 7}, {top / "a" / "b" / "n.src", 2}, {top / "c" / "t.src", 1},
+    };
+    for (const width_case& c : cases) {
+        write_bytes(c.file, "function f\n{\nsay\n}\n");
+        captured got = run_fmt({"--indent", "2", c.file.string()});
+        EXPECT_EQ(got.out, "function f\n{\n" + std::string(static_cast<std::size_t>(c.width), ' ') + "say\n}\n") << c.file;
+    }
+    fs::remove_all(top);
+}
+
+}  // namespace

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "check/checker.h"
+#include "format/formatter.h"
+#include "tests/test_files.h"
 #include "lsp/transport.h"
 #include "lsp/positions.h"
 #include "lsp/server.h"
@@ -226,7 +228,7 @@ TEST(lsp_requests, symbols_hover_folding_and_formatting) {
     json edits = request(server, 5, "textDocument/formatting",
                          {{"textDocument", {{"uri", uri}}}, {"options", {{"tabSize", 2}, {"insertSpaces", true}}}})["result"];
     ASSERT_EQ(edits.size(), 1u);
-    EXPECT_EQ(edits[0]["newText"], "    show yes");
+    EXPECT_EQ(edits[0]["newText"], "    ");
     EXPECT_EQ(edits[0]["range"]["start"], position(4, 0));
     json none = request(server, 6, "textDocument/rangeFormatting",
                         {{"textDocument", {{"uri", uri}}},
@@ -282,5 +284,114 @@ TEST(lsp_requests, each_quick_fix_removes_its_warning) {
             EXPECT_NE(name_of(d), c.warning) << "still there after the fix:\n" << fixed;
     }
 }
+
+// Formatting edits replace leading spaces only, so that no client, whatever
+// it counts as a line end, doubles or loses one.
+TEST(lsp_formatting, edits_leave_every_line_end_as_it_was) {
+    const std::string cases[] = {
+        "function f\n{\nsay a\n      sp_sc_flow_if b\n{\nc\n}\n}\n",
+        "function f\r\n{\r\nsay a\r\n      sp_sc_flow_if b\r\n{\r\nc\r\n}\r\n}\r\n",
+        "function f\n{\nsay a\r  b\n    c\r\n}\n",
+    };
+    for (const std::string& text : cases) {
+        lsp_server server = initialized();
+        open(server, text);
+        json edits = request(server, 1, "textDocument/formatting",
+                             {{"textDocument", {{"uri", uri}}}, {"options", {{"tabSize", 8}, {"insertSpaces", true}}}})["result"];
+        ASSERT_FALSE(edits.empty()) << text;
+        for (const json& edit : edits)
+            EXPECT_EQ(edit["newText"].get<std::string>().find_first_not_of(' '), std::string::npos) << edit.dump();
+        EXPECT_EQ(apply_edits(text, edits), format_source(text, 2).text) << text;
+    }
+}
+
+std::string file_uri(const std::filesystem::path& path) {
+    std::string text = path.generic_string();
+    return "file://" + std::string(text.starts_with('/') ? "" : "/") + text;
+}
+
+json open_at(lsp_server& server, const std::string& at, const std::string& text) {
+    std::vector<json> replies = send(server, {{"jsonrpc", "2.0"},
+                                              {"method", "textDocument/didOpen"},
+                                              {"params", {{"textDocument", {{"uri", at}, {"languageId", "blockcfg"},
+                                                                            {"version", 1}, {"text", text}}}}}});
+    return replies.empty() ? json() : replies[0]["params"]["diagnostics"];
+}
+
+struct scratch_folder {
+    std::filesystem::path path = std::filesystem::temp_directory_path() / ("blockcfg-lsp-" + process_tag());
+    scratch_folder() { std::filesystem::create_directories(path); }
+    ~scratch_folder() { std::filesystem::remove_all(path); }
+};
+
+// One width for the formatter and the server: the .editorconfig's, else
+// the server's --indent; the client's tabSize never.
+TEST(lsp_formatting, the_editorconfig_decides_the_width) {
+    scratch_folder folder;
+    std::filesystem::create_directories(folder.path / "set");
+    std::filesystem::create_directories(folder.path / "unset");
+    write_bytes(folder.path / "set" / ".editorconfig", "root = true\n[*.src]\nindent_size = 4\n");
+    write_bytes(folder.path / "unset" / ".editorconfig", "root = true\n[*.cfg]\nindent_size = 4\n");
+    const std::string text = "function f\n{\nsay a\n}\n";
+    struct width_case {
+        const char* folder;
+        int server_indent;
+        std::string expected;
+    } cases[] = {{"set", 2, "    say a"}, {"set", 3, "    say a"}, {"unset", 2, "  say a"}, {"unset", 3, "   say a"}};
+    for (const width_case& c : cases) {
+        lsp_server server = initialized();
+        server.indent = c.server_indent;
+        std::string at = file_uri(folder.path / c.folder / "demo.src");
+        open_at(server, at, text);
+        json edits = request(server, 1, "textDocument/formatting",
+                             {{"textDocument", {{"uri", at}}}, {"options", {{"tabSize", 8}, {"insertSpaces", true}}}})["result"];
+        std::string formatted = apply_edits(text, edits);
+        EXPECT_NE(formatted.find("\n" + c.expected + "\n"), std::string::npos) << c.folder << " " << formatted;
+    }
+}
+
+// An editor hides a byte order mark from the server; the file on disk
+// still has it, and the translator refuses its first line.
+TEST(lsp_diagnostics, a_byte_order_mark_on_disk_is_reported) {
+    scratch_folder folder;
+    const std::string text = "function f\n{\n}\n";
+    write_bytes(folder.path / "marked.src", "\xEF\xBB\xBF" + text);
+    write_bytes(folder.path / "plain.src", text);
+    lsp_server server = initialized();
+    json marked = open_at(server, file_uri(folder.path / "marked.src"), text);
+    ASSERT_EQ(marked.size(), 1u);
+    EXPECT_EQ(marked[0]["code"], "unknown-line");
+    EXPECT_EQ(marked[0]["range"]["start"], position(0, 0));
+    EXPECT_EQ(marked[0]["relatedInformation"][0]["message"],
+              "the file begins with a byte order mark (EF BB BF), which reads as text of its first line");
+    EXPECT_EQ(open_at(server, file_uri(folder.path / "plain.src"), text).size(), 0u);
+}
+
+#ifndef _WIN32
+// The translator itself runs on the saved file; the answer lists the files
+// it wrote, or where it stopped.
+TEST(lsp_translate, runs_the_translator_on_the_saved_file) {
+    scratch_folder folder;
+    std::string path = std::string(BLOCKCFG_DIR) + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
+    ::setenv("PATH", path.c_str(), 1);
+    write_bytes(folder.path / "demo.src", "function greet\n{\n  say hi\n}\n");
+    write_bytes(folder.path / "bad.src", "function greet\n  say hi\n");
+    lsp_server server;
+    request(server, 0, "initialize", {{"capabilities", json::object()}, {"initializationOptions", {{"execPrefix", "cfg/"}}}});
+    json done = request(server, 1, "workspace/executeCommand",
+                        {{"command", "blockcfg.translate"}, {"arguments", {{{"uri", file_uri(folder.path / "demo.src")}}}}})["result"];
+    EXPECT_EQ(done["status"], 0);
+    EXPECT_EQ(done["output"], "Creating 'greet'\n");
+    ASSERT_EQ(done["files"].size(), 2u);
+    EXPECT_NE(read_file(folder.path / "demo.cfg").find("cfg/demo_greet.cfg"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(folder.path / "demo_greet.cfg"));
+    json failed = request(server, 2, "workspace/executeCommand",
+                          {{"command", "blockcfg.translate"}, {"arguments", {file_uri(folder.path / "bad.src")}}})["result"];
+    EXPECT_EQ(failed["status"], 1);
+    EXPECT_EQ(failed["failure"]["range"]["start"], position(1, 2));
+    EXPECT_EQ(failed["failure"]["message"], "Expected '{', found 'say hi'");
+    EXPECT_EQ(request(server, 3, "workspace/executeCommand", {{"command", "blockcfg.translate"}, {"arguments", {"untitled:1"}}})["error"]["code"], -32602);
+}
+#endif
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "translate/output_names.h"
+#include "syntax/output_names.h"
 #include "syntax/block_walk.h"
 
 #include <gtest/gtest.h>

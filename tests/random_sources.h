@@ -14,6 +14,8 @@ inline constexpr std::string_view tricky_lines[] = {
     "function f", "function g(x)", "function ", "function a/b", "\tfunction h", "say \"hi\" $x 100%",
     "function a$b%", "function \"q\"/$x", "sp_sc_flow_if \"$a\" == 1",
     "say", "  {", "{ ", "x\r", "\xEF\xBB\xBF" "function bom", std::string_view("a\0b", 3),
+    "Else", "Function f", "SP_SC_FLOW_IF a", "sp_sc_flow_if a // why", "sp_sc_flow_while \"x//y\" // z",
+    "\xC2\xA0{", "\xE2\x80\x8Bsp_sc_flow_if a", "sp_sc_flow_if\xC2\xA0" "a", "f", "g", "function F",
 };
 
 namespace random_detail {

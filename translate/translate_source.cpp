@@ -9,7 +9,7 @@
 #include "syntax/source.h"
 #include "translate/block_translator.h"
 #include "translate/output_file.h"
-#include "translate/output_names.h"
+#include "syntax/output_names.h"
 
 namespace {
 

@@ -1,0 +1,211 @@
+#include "check/fixes.h"
+
+#include <algorithm>
+#include <map>
+
+#include "check/checker.h"
+#include "check/source_text.h"
+#include "syntax/keywords.h"
+
+namespace {
+
+// The line a diagnostic is on: where it starts and ends (before its line
+// end), its leading spaces, and where its text starts.
+struct fix_line {
+    std::string_view data;
+    std::size_t start, end, text_at;
+    std::string_view text() const { return data.substr(text_at, end - text_at); }
+    std::string_view indent() const { return data.substr(start, text_at - start); }
+    std::string line_break() const { return data.find("\r\n") != std::string_view::npos ? "\r\n" : "\n"; }
+};
+
+fix_line line_of(std::string_view data, const line_index& lines, std::size_t number) {
+    std::string_view raw = raw_line(lines, data, number);
+    std::size_t start = static_cast<std::size_t>(raw.data() - data.data());
+    return {data, start, start + raw.size(), start + text_column(raw) - 1};
+}
+
+std::optional<source_fix> one_edit(std::string title, std::size_t from, std::size_t to, std::string text) {
+    return source_fix{std::move(title), {{from, to, std::move(text)}}};
+}
+
+std::optional<source_fix> remove_detaching_line(const fix_line&, const line_index& lines, const diagnostic& d) {
+    if (d.notes.empty()) return std::nullopt;
+    std::size_t number = d.notes[0].where.line;
+    std::size_t start = lines.starts[number - 1];
+    std::size_t next = number < lines.starts.size() ? lines.starts[number] : start;
+    return one_edit("Remove the line that detaches 'else'", start, next, "");
+}
+
+std::optional<source_fix> fix_brace_line(const fix_line& line) {
+    std::string_view core = trim_blanks(line.text());
+    if (core == open_brace || core == close_brace)
+        return one_edit(std::string("Put '") + core.front() + "' alone on its line", line.text_at, line.end,
+                        std::string(core));
+    if (!core.starts_with(close_brace)) return std::nullopt;
+    std::string_view rest = trim_blanks(core.substr(1));
+    if (!rest.starts_with(else_keyword)) return std::nullopt;
+    std::string_view after = trim_blanks(rest.substr(else_keyword.size()));
+    if (!after.empty() && after != open_brace) return std::nullopt;
+    std::string br = line.line_break(), indent(line.indent());
+    std::string lines = std::string(close_brace) + br + indent + std::string(else_keyword);
+    if (!after.empty()) lines += br + indent + std::string(open_brace);
+    return one_edit("Split '} else {' into lines of their own", line.text_at, line.end, lines);
+}
+
+std::optional<source_fix> add_keyword_space(const fix_line& line) {
+    std::string_view text = line.text();
+    std::string_view word = text.starts_with(bare(loop_keyword)) ? bare(loop_keyword) : bare(conditional_keyword);
+    std::size_t at = line.text_at + word.size();
+    std::size_t replaced = at < line.end && line.data[at] == '\t' ? 1 : lookalike_at(line.data.substr(0, line.end), at).size;
+    return one_edit("Add the space after '" + std::string(word) + "'", at, at + replaced, " ");
+}
+
+// The tabs and lookalikes of spaces before the keyword go; the leading
+// spaces indent it.
+std::optional<source_fix> remove_before_keyword(const fix_line& line, std::string title) {
+    std::size_t keyword = line.text_at + skip_blanks_and_lookalikes(line.text(), 0);
+    return one_edit(std::move(title), line.text_at, keyword, "");
+}
+
+std::optional<source_fix> lower_keyword(const fix_line& line) {
+    std::string_view keyword = bare(miscased_keyword(line.text()));
+    if (keyword.empty()) return std::nullopt;
+    return one_edit("Write '" + std::string(keyword) + "' in lower case", line.text_at, line.text_at + keyword.size(),
+                    std::string(keyword));
+}
+
+// The comment moves to a line of its own before the control line.
+std::optional<source_fix> move_comment(const fix_line& line, const diagnostic& d) {
+    std::size_t mark = line.start + d.where.column - 1;
+    std::size_t cut = mark;
+    while (cut > line.text_at && (line.data[cut - 1] == ' ' || line.data[cut - 1] == '\t')) --cut;
+    std::string comment(trim_blanks(line.data.substr(mark, line.end - mark)));
+    return source_fix{"Move the comment to a line of its own",
+                      {{line.start, line.start, std::string(line.indent()) + comment + line.line_break()},
+                       {cut, line.end, ""}}};
+}
+
+std::optional<source_fix> unquote_name(const fix_line& line, const diagnostic& d) {
+    std::size_t from = line.start + d.where.column - 1, to = line.start + d.where.end_column - 1;
+    std::string_view name = line.data.substr(from, to - from);
+    if (name.size() < 3 || name.front() != '"' || name.back() != '"') return std::nullopt;
+    std::string_view inner = name.substr(1, name.size() - 2);
+    if (inner.find_first_of("\"$% \t") != std::string_view::npos) return std::nullopt;
+    return one_edit("Remove the quotes around the name", from, to, std::string(inner));
+}
+
+}  // namespace
+
+std::optional<source_fix> fix_of(std::string_view data, const line_index& lines, const diagnostic& d) {
+    if (!kind_of(d.id).has_fix || d.where.line == 0 || d.where.line > lines.starts.size()) return std::nullopt;
+    fix_line line = line_of(data, lines, d.where.line);
+    switch (d.id) {
+    case diag::detached_else: return remove_detaching_line(line, lines, d);
+    case diag::brace_statement: return fix_brace_line(line);
+    case diag::keyword_space: return add_keyword_space(line);
+    case diag::tab_indent: return remove_before_keyword(line, "Indent with spaces");
+    case diag::space_lookalike: return remove_before_keyword(line, "Remove what looks like a space");
+    case diag::keyword_case: return lower_keyword(line);
+    case diag::control_comment: return move_comment(line, d);
+    case diag::bare_call: return one_edit("Call the function with 'sp_sc_exec_cvar'", line.text_at, line.text_at,
+                                          "sp_sc_exec_cvar ");
+    case diag::escaped_name: return unquote_name(line, d);
+    default: return std::nullopt;
+    }
+}
+
+std::size_t apply_fixes(std::string& data, const std::vector<source_fix>& fixes) {
+    std::vector<const source_fix*> order;
+    for (const source_fix& fix : fixes)
+        if (!fix.edits.empty()) order.push_back(&fix);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const source_fix* a, const source_fix* b) { return a->edits[0].from < b->edits[0].from; });
+    std::vector<const text_edit*> accepted;
+    std::size_t applied = 0;
+    for (const source_fix* fix : order) {
+        bool meets = false;
+        for (const text_edit& edit : fix->edits)
+            for (const text_edit* other : accepted) meets = meets || (edit.from <= other->to && other->from <= edit.to);
+        if (meets) continue;
+        for (const text_edit& edit : fix->edits) accepted.push_back(&edit);
+        ++applied;
+    }
+    std::sort(accepted.begin(), accepted.end(), [](const text_edit* a, const text_edit* b) { return a->from > b->from; });
+    for (const text_edit* edit : accepted) data.replace(edit->from, edit->to - edit->from, edit->text);
+    return applied;
+}
+
+namespace {
+
+using kind_counts = std::map<diag, std::size_t>;
+
+kind_counts count_kinds(const check_result& result) {
+    kind_counts counts;
+    for (const diagnostic& d : result.diagnostics) ++counts[d.id];
+    return counts;
+}
+
+// Fewer diagnostics, and none of a kind more often.
+bool is_better(const kind_counts& before, const kind_counts& after) {
+    std::size_t total_before = 0, total_after = 0;
+    for (auto [id, count] : before) total_before += count;
+    for (auto [id, count] : after) {
+        total_after += count;
+        auto was = before.find(id);
+        if (was == before.end() || was->second < count) return false;
+    }
+    return total_after < total_before;
+}
+
+check_result check_text(const std::string& text) { return check_source(source_from_text(text)); }
+
+// Fixes tried one at a time once a whole round gave something new; each
+// costs a check of the whole source, so a round tries this many at most.
+constexpr std::size_t single_tries = 64;
+
+}  // namespace
+
+fixed_source fix_source_where(std::string text, bool (*disabled)(const diagnostic&, const void*), const void* context) {
+    fixed_source out{std::move(text), 0, {}};
+    out.result = check_text(out.text);
+    for (int round = 0; round < 16; ++round) {
+        line_index lines = index_lines(out.result.data);
+        std::vector<source_fix> fixes;
+        for (const diagnostic& d : out.result.diagnostics)
+            if (level_of(d) == severity::warning && !disabled(d, context))
+                if (std::optional<source_fix> fix = fix_of(out.result.data, lines, d)) fixes.push_back(std::move(*fix));
+        if (fixes.empty()) break;
+        kind_counts before = count_kinds(out.result);
+        std::string candidate = out.text;
+        std::size_t applied = apply_fixes(candidate, fixes);
+        check_result checked = check_text(candidate);
+        if (is_better(before, count_kinds(checked))) {
+            out.text = std::move(candidate);
+            out.result = std::move(checked);
+            out.fixes += applied;
+            continue;
+        }
+        // Some fix of the round gives a new mistake: keep the others, one by
+        // one from the end, each wholly before those kept, so that the
+        // offsets of the ones still to try stay right.
+        std::stable_sort(fixes.begin(), fixes.end(), [](const source_fix& a, const source_fix& b) {
+            return a.edits.front().from > b.edits.front().from;
+        });
+        std::size_t kept = 0, tried = 0, limit = out.text.size() + 1;
+        for (const source_fix& fix : fixes) {
+            if (fix.edits.back().to >= limit || ++tried > single_tries) continue;
+            candidate = out.text;
+            apply_fixes(candidate, {fix});
+            checked = check_text(candidate);
+            if (!is_better(count_kinds(out.result), count_kinds(checked))) continue;
+            out.text = std::move(candidate);
+            out.result = std::move(checked);
+            limit = fix.edits.front().from;
+            ++kept;
+        }
+        out.fixes += kept;
+        if (!kept) break;
+    }
+    return out;
+}

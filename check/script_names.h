@@ -1,0 +1,43 @@
+#pragma once
+
+// What the checker keeps of a script's names once it is walked, for the
+// checks that compare names: within the script at its end, and across the
+// scripts checked together.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A nested block by the hash of its name: a block costs no allocation, and a
+// function name is compared with all of them at the end.
+struct nested_block {
+    std::uint64_t hash;
+    std::size_t at;
+    std::size_t function;  // the index of its function among the headers
+};
+
+struct function_header {
+    std::string name;      // escaped, as the console sees it
+    std::string raw_name;  // as written
+    std::size_t at;
+    bool first;  // the first function of its name (a duplicate is reported as such)
+};
+
+struct block_names {
+    std::vector<function_header> headers;
+    std::vector<nested_block> nested;    // sorted by hash once the walk is done
+    std::vector<std::size_t> words;      // where each statement of one word starts
+};
+
+// FNV-1a over `text`, continued from `hash`: a nested block's name hashes as
+// its parent's continued by its suffix.
+constexpr std::uint64_t name_hash(std::string_view text, std::uint64_t hash = 14695981039346656037ull) {
+    for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
+// The nested block of `names` whose name is `name`, or null: a hash that
+// matches is checked against the name's form, its function's name and "_".
+const nested_block* find_nested_block(const block_names& names, std::string_view name);
