@@ -1,7 +1,7 @@
 // Starts blockcfg-lsp for blockcfg scripts; it answers diagnostics, symbols,
-// hover, folding, quick fixes and formatting. The server is the one named by
-// the setting blockcfg.serverPath, else the one the extension's platform
-// package brings in server/, else blockcfg-lsp on PATH.
+// hover, folding, quick fixes, formatting and translation. The server is the
+// one named by the setting blockcfg.serverPath, else the one the extension's
+// platform package brings in server/, else blockcfg-lsp on PATH.
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
@@ -15,17 +15,54 @@ function serverCommand(extensionPath) {
   if (configured) return configured;
   const brought = path.join(extensionPath, 'server', process.platform === 'win32' ? 'blockcfg-lsp.exe' : 'blockcfg-lsp');
   if (!fs.existsSync(brought)) return 'blockcfg-lsp';
-  // An unpacked archive may have lost the server's execute bit.
+  // An unpacked archive may have lost the execute bits.
   if (process.platform !== 'win32') {
-    try { fs.chmodSync(brought, 0o755); } catch (e) { /* a read-only install keeps what it has */ }
+    for (const program of ['blockcfg-lsp', 'blockcfg']) {
+      try { fs.chmodSync(path.join(extensionPath, 'server', program), 0o755); } catch (e) { /* kept as it is */ }
+    }
   }
   return brought;
 }
 
+function prefixes() {
+  const settings = vscode.workspace.getConfiguration('blockcfg');
+  return { execPrefix: settings.get('execPrefix'), outputPrefix: settings.get('outputPrefix') };
+}
+
+// The server runs the translator on the saved file and says what came of it.
+async function translate(document) {
+  if (!document || document.languageId !== 'blockcfg' || document.uri.scheme !== 'file') {
+    vscode.window.showWarningMessage('blockcfg: open a saved script to translate it');
+    return;
+  }
+  if (document.isDirty) await document.save();
+  const outcome = await client.sendRequest('workspace/executeCommand', {
+    command: 'blockcfg.translate',
+    arguments: [{ uri: document.uri.toString(), ...prefixes() }],
+  });
+  if (outcome.status === 0) {
+    vscode.window.showInformationMessage(`blockcfg: ${outcome.message}`);
+    return;
+  }
+  const where = outcome.failure && outcome.failure.range ? `line ${outcome.failure.range.start.line + 1}: ` : '';
+  const why = outcome.failure ? outcome.failure.message : outcome.output.trim();
+  vscode.window.showErrorMessage(`blockcfg: ${outcome.message}${why ? ` (${where}${why})` : ''}`);
+}
+
 function activate(context) {
   const command = serverCommand(context.extensionPath);
-  client = new LanguageClient('blockcfg', 'blockcfg', { command, args: ['--stdio'] },
-    { documentSelector: [{ language: 'blockcfg' }] });
+  client = new LanguageClient('blockcfg', 'blockcfg', { command, args: ['--stdio'] }, {
+    documentSelector: [{ language: 'blockcfg' }],
+    initializationOptions: prefixes(),
+    synchronize: { configurationSection: 'blockcfg' },
+  });
+  context.subscriptions.push(
+    vscode.commands.registerCommand('blockcfg.translateCurrent', () =>
+      translate(vscode.window.activeTextEditor && vscode.window.activeTextEditor.document)),
+    vscode.workspace.onDidSaveTextDocument((document) => {
+      if (document.languageId === 'blockcfg' && vscode.workspace.getConfiguration('blockcfg').get('translateOnSave'))
+        translate(document);
+    }));
   return client.start();
 }
 

@@ -164,3 +164,60 @@ test('a malformed message costs one error response and the server goes on', asyn
   assert.deepStrictEqual(await open(session, 'function f\n{\n}\n'), []);
   await stop(session);
 });
+
+// Edits applied as an editor applies them: lines end at LF, CR LF or CR, and
+// a character past the end of a line's text stands at its end, before the
+// line end.
+function applyAsEditor(text, edits) {
+  const starts = [0];
+  for (let i = 0; i < text.length; i++) {
+    if (text[i] === '\r' && text[i + 1] === '\n') i++;
+    if (text[i] === '\n' || text[i] === '\r') starts.push(i + 1);
+  }
+  const offset = (p) => {
+    const start = starts[p.line];
+    let end = p.line + 1 < starts.length ? starts[p.line + 1] : text.length;
+    while (end > start && (text[end - 1] === '\n' || text[end - 1] === '\r')) end--;
+    return Math.min(start + p.character, end);
+  };
+  const sorted = [...edits].sort((a, b) => offset(b.range.start) - offset(a.range.start));
+  for (const e of sorted) text = text.slice(0, offset(e.range.start)) + e.newText + text.slice(offset(e.range.end));
+  return text;
+}
+
+test('formatting leaves CR LF and lone CR line ends as they are, at the width of the server', async () => {
+  const session = start();
+  await initialize(session);
+  const crlf = 'function f\r\n{\r\nsay a\r\n        sp_sc_flow_if b\r\n{\r\nc\r\n}\r\n}\r\n';
+  const formatted = 'function f\r\n{\r\n  say a\r\n  sp_sc_flow_if b\r\n  {\r\n    c\r\n  }\r\n}\r\n';
+  const loneCr = 'function f\n{\nsay a\r  b\n}\n';
+  for (const [text, expected] of [[crlf, formatted], [loneCr, 'function f\n{\n  say a\r  b\n}\n']]) {
+    await open(session, text);
+    const edits = await session.connection.sendRequest(lsp.DocumentFormattingRequest.type, {
+      textDocument: { uri }, options: { tabSize: 8, insertSpaces: true },
+    });
+    assert.strictEqual(applyAsEditor(text, edits), expected);
+  }
+  await stop(session);
+});
+
+test('a byte order mark that the editor hides is reported from the file on disk', async () => {
+  const fs = require('node:fs');
+  const os = require('node:os');
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'blockcfg-lsp-'));
+  const file = path.join(folder, 'marked.src');
+  fs.writeFileSync(file, '\uFEFFfunction f\n{\n}\n');
+  const session = start();
+  await initialize(session);
+  const diagnostics = session.next();
+  session.connection.sendNotification(lsp.DidOpenTextDocumentNotification.type, {
+    textDocument: { uri: require('node:url').pathToFileURL(file).href, languageId: 'blockcfg', version: 1,
+      text: 'function f\n{\n}\n' },
+  });
+  const published = (await diagnostics).diagnostics;
+  assert.strictEqual(published.length, 1);
+  assert.strictEqual(published[0].code, 'unknown-line');
+  assert.deepStrictEqual(published[0].range.start, { line: 0, character: 0 });
+  await stop(session);
+  fs.rmSync(folder, { recursive: true });
+});
