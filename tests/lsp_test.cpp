@@ -380,6 +380,10 @@ TEST(lsp_translate, runs_the_translator_on_the_saved_file) {
     request(server, 0, "initialize", {{"capabilities", json::object()}, {"initializationOptions", {{"execPrefix", "cfg/"}}}});
     json done = request(server, 1, "workspace/executeCommand",
                         {{"command", "blockcfg.translate"}, {"arguments", {{{"uri", file_uri(folder.path / "demo.src")}}}}})["result"];
+    // Under an emulator without binfmt_misc a program of the target cannot
+    // start another one: the spawn fails, or its child ends with 127.
+    if (!done["started"].get<bool>() || (done["status"] == 127 && done["output"] == ""))
+        GTEST_SKIP() << "cannot start a program here";
     EXPECT_EQ(done["status"], 0);
     EXPECT_EQ(done["output"], "Creating 'greet'\n");
     ASSERT_EQ(done["files"].size(), 2u);
