@@ -39,7 +39,8 @@ constexpr const char* usage =
 
 // The usage, then the names the -W options take, from the table.
 std::string help_text() {
-    std::string text = usage;
+    std::string text;
+    text.append(usage, std::char_traits<char>::length(usage));
     text += "\nWarnings, each on unless -Wno-NAME turns it off:\n";
     std::string line = " ";
     for (const diagnostic_kind* kind = begin_kinds(); kind != end_kinds(); ++kind) {

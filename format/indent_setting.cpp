@@ -1,10 +1,9 @@
 #include "format/indent_setting.h"
 
-#include <filesystem>
 #include <map>
-
-#include <fstream>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace {
 
@@ -24,18 +23,39 @@ std::optional<int> width_of(const std::map<std::string, std::string>& properties
     return width;
 }
 
-// Paths are UTF-8 strings here, as everywhere in the programs.
-std::filesystem::path path_of(const std::string& text) { return std::u8string(text.begin(), text.end()); }
+// Paths are UTF-8 text. A backslash separates folders on Windows only:
+// elsewhere it may stand in a name.
+#ifdef _WIN32
+constexpr std::string_view separators = "/\\";
+#else
+constexpr std::string_view separators = "/";
+#endif
 
-std::string text_of(const std::filesystem::path& path) {
-    std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
+bool is_absolute(std::string_view path) {
+#ifdef _WIN32
+    return (path.size() >= 3 && path[1] == ':' && separators.find(path[2]) != std::string_view::npos) ||
+           path.starts_with("\\\\") || path.starts_with("//");
+#else
+    return path.starts_with('/');
+#endif
 }
 
-std::string full_path(const std::string& path) {
-    std::error_code failed;
-    std::filesystem::path full = std::filesystem::absolute(path_of(path), failed);
-    return failed ? std::string() : text_of(full.lexically_normal());
+// The path made absolute and without "." and ".." steps: the folders from
+// the root down, and the file's name last.
+std::vector<std::string> full_path(const std::string& path) {
+    std::string whole = is_absolute(path) ? path : platform::current_directory() + "/" + path;
+    std::vector<std::string> parts;
+    for (std::size_t at = 0; at <= whole.size();) {
+        std::size_t end = std::min(whole.find_first_of(separators, at), whole.size());
+        std::string part = whole.substr(at, end - at);
+        if (part == "..") {
+            if (parts.size() > 1) parts.pop_back();
+        } else if (part != "." && (!part.empty() || parts.empty())) {
+            parts.push_back(part);
+        }
+        at = end + 1;
+    }
+    return parts;
 }
 
 // The .editorconfig of the file's folder and of each
@@ -108,14 +128,17 @@ std::string lower(std::string_view text) {
 
 // Reads one .editorconfig into `properties` for the file at `relative`
 // (from the folder of the .editorconfig); true when it says root = true.
-bool read_config(const std::filesystem::path& config, const std::string& relative,
+bool read_config(const std::string& config, const std::string& relative,
                  std::map<std::string, std::string>& properties) {
-    std::ifstream in(config, std::ios::binary);
-    if (!in) return false;
+    std::string text, reason;
+    platform::file_stamp stamp;
+    if (!platform::read_whole_file(config, text, stamp, reason)) return false;
     bool root = false, in_preamble = true, matches = false;
     std::string name = relative.substr(relative.rfind('/') + 1);
-    for (std::string raw; std::getline(in, raw);) {
-        std::string_view line = trimmed(raw);
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string_view line = trimmed(std::string_view(text).substr(at, end - at));
+        at = end + 1;
         if (line.empty() || line.front() == '#' || line.front() == ';') continue;
         if (line.front() == '[' && line.back() == ']') {
             std::string_view pattern = line.substr(1, line.size() - 2);
@@ -136,16 +159,17 @@ bool read_config(const std::filesystem::path& config, const std::string& relativ
     return root;
 }
 
-std::map<std::string, std::string> properties_of(const std::string& path) {
-    std::filesystem::path file = path_of(path);
+std::map<std::string, std::string> properties_of(const std::vector<std::string>& parts) {
     std::vector<std::map<std::string, std::string>> found;  // nearest first
-    std::string relative = text_of(file.filename());
-    for (std::filesystem::path folder = file.parent_path();; folder = folder.parent_path()) {
+    std::string relative = parts.back();
+    for (std::size_t folders = parts.size() - 1; folders > 0; --folders) {
+        std::string folder;
+        for (std::size_t i = 0; i < folders; ++i) folder += parts[i] + "/";
         std::map<std::string, std::string> properties;
-        bool root = read_config(folder / ".editorconfig", relative, properties);
+        bool root = read_config(folder + ".editorconfig", relative, properties);
         found.push_back(std::move(properties));
-        if (root || folder == folder.parent_path()) break;
-        relative = text_of(folder.filename()) + "/" + relative;
+        if (root) break;
+        relative = parts[folders - 1] + "/" + relative;
     }
     std::map<std::string, std::string> properties;
     for (auto it = found.rbegin(); it != found.rend(); ++it)
@@ -156,7 +180,7 @@ std::map<std::string, std::string> properties_of(const std::string& path) {
 }  // namespace
 
 std::optional<int> editorconfig_indent(const std::string& path) {
-    std::string full = full_path(path);
-    if (full.empty()) return std::nullopt;
-    return width_of(properties_of(full));
+    std::vector<std::string> parts = full_path(path);
+    if (parts.size() < 2) return std::nullopt;
+    return width_of(properties_of(parts));
 }

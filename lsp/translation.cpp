@@ -4,8 +4,6 @@
 // the status are exactly the command line's.
 #include "lsp/features.h"
 
-#include <filesystem>
-
 #include "check/checker.h"
 #include "lsp/file_uris.h"
 #include "platform/platform.h"
@@ -21,10 +19,11 @@ std::string text_at(const json& object, const char* key, const std::string& othe
 // The blockcfg beside this server where there is one, else the one on PATH.
 std::string translator() {
     std::string beside = platform::program_beside("blockcfg");
-    std::error_code failed;
-    if (!beside.empty() && std::filesystem::is_regular_file(std::u8string(beside.begin(), beside.end()), failed))
-        return beside;
-    return "blockcfg";
+    platform::source_file file;
+    if (beside.empty() || !platform::open_source(beside, file)) return "blockcfg";
+    bool regular = file.regular;
+    platform::close_source(file);
+    return regular ? beside : "blockcfg";
 }
 
 // The files a translation wrote: the index file, then one per function.

@@ -174,6 +174,9 @@ bool read_whole_file(const std::string& path, std::string& bytes, file_stamp& st
 // since it was read or cannot be written; it is then left as it is.
 bool replace_file(const std::string& path, std::string_view text, const file_stamp& stamp, std::string& reason);
 
+// The folder the program runs in, in UTF-8; empty where it cannot say.
+std::string current_directory();
+
 // ---- Other programs
 
 // The path of this program's own file, in UTF-8; empty where the system

@@ -99,7 +99,9 @@ bool cpu_can_shuffle() {
 }
 
 bool open_source(const std::string& path, source_file& file) {
-    int fd = open_descriptor(path.c_str(), O_RDONLY);
+    // Standard input is taken as it is: opening /dev/stdin anew fails where
+    // it is a socket, as the pipes some programs start others with are.
+    int fd = path == "/dev/stdin" ? ::fcntl(0, F_DUPFD_CLOEXEC, 0) : open_descriptor(path.c_str(), O_RDONLY);
     if (fd < 0) return false;
     struct stat status {};
     if (::fstat(fd, &status) != 0) {

@@ -36,7 +36,16 @@ void use_binary_standard_streams() {}  // POSIX streams are bytes
 
 void ignore_broken_pipes() { std::signal(SIGPIPE, SIG_IGN); }
 
-bool is_terminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
+// Under WebAssembly every standard stream claims to be a terminal, piped or
+// not; none is taken for one, so that output is the same wherever it goes.
+bool is_terminal(std::FILE* stream) {
+#ifdef __EMSCRIPTEN__
+    (void)stream;
+    return false;
+#else
+    return ::isatty(::fileno(stream)) == 1;
+#endif
+}
 
 bool is_fully_buffered(std::FILE* stream) {
 #if __has_include(<stdio_ext.h>)
@@ -99,6 +108,20 @@ bool read_whole_file(const std::string& path, std::string& bytes, file_stamp& st
     if (done == bytes.size()) return true;
     reason = error ? std::strerror(error) : "it was cut short while being read";
     return false;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+std::string current_directory() {
+    std::string folder(4096, '\0');
+    while (!::getcwd(folder.data(), folder.size())) {
+        if (errno != ERANGE || folder.size() > (std::size_t{1} << 20)) return {};
+        folder.resize(folder.size() * 2);
+    }
+    folder.resize(std::char_traits<char>::length(folder.c_str()));
+    return folder;
 }
 
 }  // namespace platform

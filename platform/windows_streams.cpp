@@ -169,3 +169,16 @@ bool replace_file(const std::string& path, std::string_view text, const file_sta
 }
 
 }  // namespace platform
+
+namespace platform {
+
+std::string current_directory() {
+    DWORD size = GetCurrentDirectoryW(0, nullptr);
+    std::wstring folder(size, L'\0');
+    DWORD got = GetCurrentDirectoryW(size, folder.data());
+    if (got == 0 || got >= size) return {};
+    folder.resize(got);
+    return to_utf8(folder);
+}
+
+}  // namespace platform

@@ -48,6 +48,7 @@ inline bool read_source_line(source_stream& source, bool eof_allowed, std::strin
     std::size_t from = static_cast<std::size_t>(p - data);
     std::size_t zero = source.next_zero;
     if (from < source.zero_from || zero < from) zero = find_next_zero(source, from);  // a reader may start over
-    text = {p, std::min(line_end, data + std::min(zero, bytes.size()))};
+    const char* text_end = std::min(line_end, data + std::min(zero, bytes.size()));
+    text = {p, static_cast<std::size_t>(text_end - p)};
     return true;
 }

@@ -25,7 +25,7 @@ struct progress_lines {
 
     std::FILE* messages;
     bool collected = false;
-    std::unique_ptr<char[]> pending = std::make_unique_for_overwrite<char[]>(capacity);
+    std::unique_ptr<char[]> pending = std::unique_ptr<char[]>(new char[capacity]);  // uninitialised: written before read
     std::size_t used = 0;
 
     explicit progress_lines(std::FILE* stream);

@@ -89,7 +89,7 @@ output_file::~output_file() {
 
 output_file create_output_file(std::string path, std::span<const platform::file_identity> refused) {
     output_file file;
-    file.buffer = spare_buffer ? std::move(spare_buffer) : std::make_unique_for_overwrite<char[]>(output_buffer_size);
+    file.buffer = spare_buffer ? std::move(spare_buffer) : std::unique_ptr<char[]>(new char[output_buffer_size]);
     file.opened_at = platform::coarse_now();
     // Opened without truncation: the checks come before a single byte of an
     // existing file is lost.

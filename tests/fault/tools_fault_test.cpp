@@ -7,6 +7,10 @@
 
 #include <sys/stat.h>
 
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "tests/child_run.h"
 
 namespace {
@@ -97,6 +101,36 @@ TEST(standard_output, that_cannot_be_written_is_a_failure_of_every_program) {
             << c.name;
     }
     fs::remove_all(dir);
+}
+
+// Standard input may be a socket, as the pipes some programs (node among
+// them) start others with are: "-" reads it all the same.
+TEST(standard_input, that_is_a_socket_is_read) {
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    const std::string script = "function f\n{\n  sp_sc_flow_if\n}\n";
+    ASSERT_EQ(::write(ends[0], script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    ::shutdown(ends[0], SHUT_WR);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(ends[1], 0);
+        ::dup2(out[1], 2);
+        ::execl(BLOCKCFG_CHECK_EXE, BLOCKCFG_CHECK_EXE, "--color=never", "-", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(ends[1]);
+    std::string messages;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) messages.append(buffer, static_cast<std::size_t>(got));
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(out[0]);
+    ::close(ends[0]);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(messages.starts_with("<stdin>:3:3: warning: 'sp_sc_flow_if' needs a space")) << messages;
 }
 
 INSTANTIATE_TEST_SUITE_P(calls, fmt_fault,

@@ -1,0 +1,208 @@
+// The playground in a real browser: Debian's Chromium, driven by
+// playwright-core, loads the built site (BLOCKCFG_SITE) from 127.0.0.1 and
+// is compared with the native programs (BLOCKCFG_BUILD): a mistake marked
+// at the checker's line and column, its quick fix applied, the output tabs,
+// the downloaded zip, and a shared link. Screenshots go to
+// BLOCKCFG_ARTIFACTS; the load time and the time of a keystroke on a
+// 5,000-line script are printed, not asserted.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const http = require('node:http');
+const { execFileSync, spawnSync } = require('node:child_process');
+const { chromium } = require('playwright-core');
+
+const site = path.resolve(process.env.BLOCKCFG_SITE || path.join(__dirname, 'site'));
+const build = path.resolve(process.env.BLOCKCFG_BUILD || path.join(__dirname, '..', '..', 'build'));
+const artifacts = path.resolve(process.env.BLOCKCFG_ARTIFACTS || path.join(__dirname, 'screenshots'));
+const browserPath = process.env.CHROMIUM || '/usr/bin/chromium';
+fs.mkdirSync(artifacts, { recursive: true });
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json',
+  '.wasm': 'application/wasm', '.ttf': 'font/ttf' };
+function serve() {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+    const file = path.join(site, path.normalize(name));
+    if (!file.startsWith(site) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    response.end(fs.readFileSync(file));
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// What the native translator writes for the source, by path below its folder.
+function nativeTranslation(source, execPrefix, outputPrefix) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'blockcfg-native-'));
+  fs.writeFileSync(path.join(folder, 'demo.src'), source);
+  if (outputPrefix.includes('/')) fs.mkdirSync(path.join(folder, outputPrefix.slice(0, outputPrefix.lastIndexOf('/'))), { recursive: true });
+  const run = spawnSync(path.join(build, 'blockcfg'), ['demo.src', execPrefix, outputPrefix], { cwd: folder });
+  const files = {};
+  const walk = (dir, prefix) => {
+    for (const name of fs.readdirSync(dir).sort()) {
+      const full = path.join(dir, name);
+      if (fs.statSync(full).isDirectory()) walk(full, `${prefix}${name}/`);
+      else if (`${prefix}${name}` !== 'demo.src') files[`${prefix}${name}`] = fs.readFileSync(full).toString('latin1');
+    }
+  };
+  walk(folder, '');
+  fs.rmSync(folder, { recursive: true });
+  return { status: run.status, messages: run.stderr.toString(), files };
+}
+
+const mistake = [
+  'function menu',
+  '{',
+  '  echo "café 😀"',
+  '  sp_sc_flow_if "é😀" == ready // when set',
+  '  {',
+  '    show',
+  '  }',
+  '}',
+  '',
+].join('\n');
+
+let server;
+let browser;
+let base;
+test.before(async () => {
+  server = await serve();
+  base = `http://127.0.0.1:${server.address().port}/`;
+  browser = await chromium.launch({ executablePath: browserPath, args: ['--no-sandbox'] });
+});
+test.after(async () => {
+  await browser.close();
+  server.close();
+});
+
+async function openPage(url) {
+  const page = await browser.newPage({ acceptDownloads: true });
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  const started = Date.now();
+  await page.goto(url);
+  await page.waitForFunction(() => window.playground && window.playground.ready, null, { timeout: 30000 });
+  return { page, errors, loaded: Date.now() - started };
+}
+
+const markers = (page) => page.evaluate(() => window.playground.monaco.editor.getModelMarkers({})
+  .map((m) => ({ code: m.code, line: m.startLineNumber, column: m.startColumn, severity: m.severity })));
+
+async function setText(page, text) {
+  const before = await page.evaluate(() => window.playground.lastRefresh.version);
+  await page.evaluate((t) => window.playground.editor.getModel().setValue(t), text);
+  await page.waitForFunction((v) => window.playground.lastRefresh.version > v, before);
+}
+
+test('the page marks a mistake where the checker does, fixes it, and translates as the command line', async () => {
+  const { page, errors, loaded } = await openPage(base);
+  console.log(`the page loaded and showed a translation in ${loaded} ms`);
+  await page.screenshot({ path: path.join(artifacts, 'loaded.png') });
+
+  // A keystroke, typed into the editor, is checked and translated.
+  await setText(page, '');
+  await page.click('#editor .view-lines');
+  await page.keyboard.type('// typed');
+  await page.waitForFunction(() => window.playground.editor.getModel().getValue() === '// typed');
+
+  await setText(page, mistake);
+  const checked = JSON.parse(execFileSync(path.join(build, 'blockcfg-check'), ['--format=json', '-'],
+    { input: mistake }).toString());
+  const expected = checked.find((d) => d.name === 'control-comment');
+  const line = mistake.split('\n')[expected.line - 1];
+  const utf16Column = Buffer.from(line, 'utf8').subarray(0, expected.column - 1).toString('utf8').length + 1;
+  const shown = (await markers(page)).find((m) => m.code === 'control-comment');
+  assert.deepStrictEqual({ line: shown.line, column: shown.column }, { line: expected.line, column: utf16Column });
+  await page.screenshot({ path: path.join(artifacts, 'marked.png') });
+
+  // The quick fix, picked from the editor's own menu.
+  const version = await page.evaluate(() => window.playground.lastRefresh.version);
+  await page.evaluate(([l, c]) => {
+    window.playground.editor.focus();
+    window.playground.editor.setPosition({ lineNumber: l, column: c });
+    window.playground.editor.trigger('test', 'editor.action.quickFix', null);
+  }, [expected.line, utf16Column]);
+  await page.getByText('Move the comment to a line of its own').waitFor();
+  await page.screenshot({ path: path.join(artifacts, 'quick-fix.png') });
+  await page.keyboard.press('Enter');
+  await page.waitForFunction((v) => window.playground.lastRefresh.version > v, version);
+  assert.ok(!(await markers(page)).some((m) => m.code === 'control-comment'), 'the warning stays after its fix');
+  const fixed = await page.evaluate(() => window.playground.editor.getModel().getValue());
+  assert.ok(fixed.includes('  // when set\n  sp_sc_flow_if'), fixed);
+
+  // The output tabs hold what the native translator writes.
+  const native = nativeTranslation(fixed, 'cfg/', 'cfg/');
+  const translation = await page.evaluate(() => ({ status: window.playground.translation.status,
+    messages: window.playground.translation.messages,
+    files: Object.fromEntries(window.playground.translation.files.map((f) => [f.path, String.fromCharCode(...f.bytes)])) }));
+  assert.deepStrictEqual(translation, native);
+  const tab = await page.textContent('#file');
+  assert.strictEqual(tab, Buffer.from(native.files['cfg/demo.cfg'], 'latin1').toString('utf8'));
+  await page.screenshot({ path: path.join(artifacts, 'fixed.png') });
+
+  // The zip holds the same files, laid out as the translator writes them.
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'blockcfg-zip-'));
+  await download.saveAs(path.join(folder, 'out.zip'));
+  execFileSync('unzip', ['-q', 'out.zip', '-d', 'out'], { cwd: folder });
+  for (const [name, bytes] of Object.entries(native.files))
+    assert.strictEqual(fs.readFileSync(path.join(folder, 'out', name)).toString('latin1'), bytes, name);
+  assert.strictEqual(execFileSync('unzip', ['-Z1', 'out.zip'], { cwd: folder }).toString().trim().split('\n').length,
+    Object.keys(native.files).length);
+  fs.rmSync(folder, { recursive: true });
+
+  // The address shares the script: a new page opens with it.
+  const shared = page.url();
+  assert.ok(shared.includes('#s='), shared);
+  const other = await openPage(shared);
+  assert.strictEqual(await other.page.evaluate(() => window.playground.editor.getModel().getValue()), fixed);
+  await other.page.close();
+
+  // A failure shows the translator's messages and status, as it prints them.
+  await setText(page, 'function f\n  say\n');
+  const failed = nativeTranslation('function f\n  say\n', 'cfg/', 'cfg/');
+  assert.strictEqual(failed.status, 1);
+  assert.deepStrictEqual(await page.evaluate(() => ({ status: window.playground.translation.status,
+    messages: window.playground.translation.messages })), { status: failed.status, messages: failed.messages });
+  await page.screenshot({ path: path.join(artifacts, 'failed.png') });
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
+test('once loaded, the page works offline', async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(base);
+  await page.waitForFunction(() => window.playground && window.playground.ready, null, { timeout: 30000 });
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(async () => (await caches.keys()).length > 0);
+  await context.setOffline(true);
+  await page.reload();
+  await page.waitForFunction(() => window.playground && window.playground.ready, null, { timeout: 30000 });
+  assert.strictEqual(await page.evaluate(() => window.playground.translation.status), 0);
+  await context.close();
+});
+
+test('a keystroke in a 5,000-line script is checked and translated; the time is printed', async () => {
+  const { page } = await openPage(base);
+  const lines = ['function big', '{'];
+  while (lines.length < 4998) lines.push('  sp_sc_flow_if a', '  {', '    say "x $y 100%"', '  }');
+  lines.push('}', '');
+  await setText(page, lines.slice(0, 5000).join('\n'));
+  const times = [];
+  for (let i = 0; i < 5; i++) {
+    const before = await page.evaluate(() => window.playground.lastRefresh.version);
+    await page.evaluate(() => window.playground.editor.trigger('keyboard', 'type', { text: 'x' }));
+    await page.waitForFunction((v) => window.playground.lastRefresh.version > v, before);
+    times.push(await page.evaluate(() => window.playground.lastRefresh.elapsed));
+  }
+  times.sort((a, b) => a - b);
+  console.log(`a keystroke in 5,000 lines: checked and translated in ${times[2].toFixed(1)} ms (median of 5; a frame is 16 ms)`);
+  await page.close();
+});

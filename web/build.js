@@ -1,0 +1,56 @@
+// Builds the playground site into OUTDIR from the WebAssembly build in
+// WASM_BUILD: the page's code bundled with esbuild (Monaco, the TextMate
+// engine), the worker and the module, the grammar, the examples, the
+// language reference as HTML, and the service worker that keeps it all for
+// offline use.
+//
+//   node build.js OUTDIR WASM_BUILD
+'use strict';
+const fs = require('node:fs');
+const path = require('node:path');
+const esbuild = require('esbuild');
+const { marked } = require('marked');
+
+const [out, wasmBuild] = process.argv.slice(2).map((p) => path.resolve(p));
+if (!out || !wasmBuild) {
+  console.error('usage: node build.js OUTDIR WASM_BUILD');
+  process.exit(2);
+}
+const root = path.join(__dirname, '..');
+const modules = path.join(__dirname, 'node_modules');
+fs.mkdirSync(out, { recursive: true });
+
+esbuild.buildSync({
+  entryPoints: { main: path.join(__dirname, 'src', 'main.js'),
+    'editor.worker': path.join(modules, 'monaco-editor', 'esm', 'vs', 'editor', 'editor.worker.js') },
+  bundle: true, format: 'iife', minify: true, outdir: out, target: 'es2020',
+  loader: { '.ttf': 'file' }, logLevel: 'warning',
+});
+fs.copyFileSync(path.join(__dirname, 'src', 'worker.js'), path.join(out, 'worker.js'));
+for (const file of ['blockcfg_playground.js', 'blockcfg_playground.wasm'])
+  fs.copyFileSync(path.join(wasmBuild, file), path.join(out, file));
+fs.copyFileSync(path.join(modules, 'vscode-oniguruma', 'release', 'onig.wasm'), path.join(out, 'onig.wasm'));
+fs.copyFileSync(path.join(root, 'editors', 'textmate', 'blockcfg.tmLanguage.json'), path.join(out, 'blockcfg.tmLanguage.json'));
+fs.copyFileSync(path.join(__dirname, 'index.html'), path.join(out, 'index.html'));
+fs.copyFileSync(path.join(__dirname, 'style.css'), path.join(out, 'style.css'));
+
+const examples = {};
+for (const name of fs.readdirSync(path.join(root, 'examples')).sort())
+  if (name.endsWith('.src')) examples[name] = fs.readFileSync(path.join(root, 'examples', name), 'utf8');
+for (const name of fs.readdirSync(path.join(root, 'examples', 'mistakes')).sort())
+  examples[`mistakes/${name}`] = fs.readFileSync(path.join(root, 'examples', 'mistakes', name), 'utf8');
+fs.writeFileSync(path.join(out, 'examples.json'), JSON.stringify(examples));
+
+const guide = marked.parse(fs.readFileSync(path.join(root, 'docs', 'language.md'), 'utf8'));
+fs.writeFileSync(path.join(out, 'language.html'), '<!doctype html>\n<meta charset="utf-8">\n<title>The blockcfg script language</title>\n'
+  + '<style>body{max-width:50em;margin:2em auto;font:15px system-ui,sans-serif}pre{background:#f4f4f4;padding:8px}</style>\n' + guide);
+
+// The cache is named by what it holds, so that a new build replaces it.
+const listed = fs.readdirSync(out).filter((f) => f !== 'sw.js').sort();
+const hash = require('node:crypto').createHash('sha256');
+for (const f of listed) hash.update(f).update(fs.readFileSync(path.join(out, f)));
+const version = hash.digest('hex').slice(0, 16);
+const files = ['./', ...listed.map((f) => `./${f}`)];
+fs.writeFileSync(path.join(out, 'sw.js'), fs.readFileSync(path.join(__dirname, 'sw.js'), 'utf8')
+  .replace('@VERSION@', version).replace('@FILES@', JSON.stringify(files)));
+console.log(`playground: wrote ${out}`);

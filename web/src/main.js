@@ -1,0 +1,302 @@
+// The playground page: an editor with the project's TextMate grammar, the
+// language server in a worker for markers, hover, quick fixes, formatting
+// and the outline, and the real translator run on every change, its files
+// in tabs and its messages as the command line prints them.
+// The editor with the features the page uses, and none of Monaco's own
+// languages.
+import * as monaco from 'monaco-editor/editor/editor.api.js';
+import 'monaco-editor/features/hover/register.js';
+import 'monaco-editor/features/codeAction/register.js';
+import 'monaco-editor/features/format/register.js';
+import 'monaco-editor/features/gotoSymbol/register.js';
+import 'monaco-editor/features/documentSymbols/register.js';
+import 'monaco-editor/features/folding/register.js';
+import 'monaco-editor/features/find/register.js';
+import 'monaco-editor/features/bracketMatching/register.js';
+import 'monaco-editor/features/comment/register.js';
+import 'monaco-editor/features/contextmenu/register.js';
+import 'monaco-editor/features/clipboard/register.js';
+import 'monaco-editor/features/gotoError/register.js';
+import 'monaco-editor/features/indentation/register.js';
+import 'monaco-editor/features/linesOperations/register.js';
+import 'monaco-editor/features/multicursor/register.js';
+import 'monaco-editor/features/wordHighlighter/register.js';
+import 'monaco-editor/features/cursorUndo/register.js';
+import 'monaco-editor/features/unicodeHighlighter/register.js';
+import 'monaco-editor/features/codicon/register.js';
+import 'monaco-editor/features/codeEditor/register.js';
+import * as vsctm from 'vscode-textmate';
+import * as oniguruma from 'vscode-oniguruma';
+import { zipFiles } from './zip.js';
+import { encodeShared, decodeShared } from './share.js';
+
+self.MonacoEnvironment = { getWorkerUrl: () => './editor.worker.js' };
+
+const uri = 'file:///work/demo.src';
+const $ = (id) => document.getElementById(id);
+
+// ---- The worker, one request at a time, answered in order.
+const worker = new Worker('./worker.js');
+let nextId = 1;
+const pending = new Map();
+worker.onmessage = (event) => {
+  const done = pending.get(event.data.id);
+  pending.delete(event.data.id);
+  done(event.data);
+};
+function ask(message) {
+  return new Promise((resolve) => {
+    const id = nextId++;
+    pending.set(id, resolve);
+    worker.postMessage({ id, ...message });
+  });
+}
+
+// ---- The language server, through the worker.
+let lspId = 1;
+const published = [];
+async function lsp(method, params, notification = false) {
+  const message = { jsonrpc: '2.0', method, params };
+  if (!notification) message.id = lspId++;
+  const { replies } = await ask({ kind: 'lsp', message });
+  let result = null;
+  for (const reply of replies) {
+    if (reply.method === 'textDocument/publishDiagnostics') published.push(reply.params);
+    else if (reply.id === message.id) result = reply.result === undefined ? null : reply.result;
+  }
+  return result;
+}
+
+const toRange = (r) => new monaco.Range(r.start.line + 1, r.start.character + 1, r.end.line + 1, r.end.character + 1);
+const toPosition = (p) => ({ line: p.lineNumber - 1, character: p.column - 1 });
+const severities = { 1: monaco.MarkerSeverity.Error, 2: monaco.MarkerSeverity.Warning, 3: monaco.MarkerSeverity.Info };
+
+function showDiagnostics(model) {
+  const last = published.filter((p) => p.uri === uri).pop();
+  if (!last) return;
+  monaco.editor.setModelMarkers(model, 'blockcfg', last.diagnostics.map((d) => ({
+    ...rangeFields(d.range), severity: severities[d.severity] || monaco.MarkerSeverity.Hint,
+    message: d.message, code: d.code || '', source: d.source,
+    relatedInformation: (d.relatedInformation || []).map((r) => ({
+      resource: model.uri, message: r.message, ...rangeFields(r.location.range) })),
+  })));
+  published.length = 0;
+}
+
+function rangeFields(r) {
+  return { startLineNumber: r.start.line + 1, startColumn: r.start.character + 1,
+    endLineNumber: r.end.line + 1, endColumn: r.end.character + 1 };
+}
+
+// ---- The grammar, as editors that read TextMate grammars use it.
+async function loadGrammar() {
+  await oniguruma.loadWASM(await (await fetch('./onig.wasm')).arrayBuffer());
+  const registry = new vsctm.Registry({
+    onigLib: Promise.resolve({
+      createOnigScanner: (patterns) => new oniguruma.OnigScanner(patterns),
+      createOnigString: (s) => new oniguruma.OnigString(s),
+    }),
+    loadGrammar: async () => vsctm.parseRawGrammar(await (await fetch('./blockcfg.tmLanguage.json')).text(),
+      'blockcfg.tmLanguage.json'),
+  });
+  return registry.loadGrammar('source.blockcfg');
+}
+
+class GrammarState {
+  constructor(rule) { this.rule = rule; }
+  clone() { return new GrammarState(this.rule); }
+  equals(other) { return other instanceof GrammarState && other.rule.equals(this.rule); }
+}
+
+monaco.languages.register({ id: 'blockcfg', extensions: ['.src'] });
+monaco.editor.defineTheme('blockcfg', {
+  base: 'vs', inherit: true,
+  rules: [
+    { token: 'comment', foreground: '6a737d' },
+    { token: 'keyword', foreground: 'a626a4', fontStyle: 'bold' },
+    { token: 'entity.name.function', foreground: '4078f2' },
+    { token: 'punctuation', foreground: '383a42', fontStyle: 'bold' },
+    { token: 'string', foreground: '50a14f' },
+    { token: 'variable', foreground: 'c18401' },
+    { token: 'constant', foreground: '986801' },
+    { token: 'invalid.illegal', foreground: 'e45649', fontStyle: 'underline' },
+    { token: 'invalid.deprecated', foreground: 'c45500', fontStyle: 'italic underline' },
+  ],
+  colors: {},
+});
+
+// ---- The output: one tab per file, and the messages.
+let translation = { status: 0, messages: '', files: [] };
+let shownTab = 0;
+function showTranslation() {
+  const tabs = $('tabs');
+  tabs.replaceChildren();
+  translation.files.forEach((file, i) => {
+    const tab = document.createElement('button');
+    tab.textContent = file.path;
+    tab.className = i === shownTab ? 'tab shown' : 'tab';
+    tab.onclick = () => { shownTab = i; showTranslation(); };
+    tabs.append(tab);
+  });
+  const file = translation.files[Math.min(shownTab, translation.files.length - 1)];
+  $('file').textContent = file ? new TextDecoder().decode(file.bytes) : '';
+  $('messages').textContent = translation.messages;
+  const quoted = (text) => (/^[A-Za-z0-9_./-]+$/.test(text) ? text : `'${text.replace(/'/g, "'\\''")}'`);
+  const { execPrefix, outputPrefix } = prefixes();
+  $('command').textContent = `$ blockcfg ${name()} ${quoted(execPrefix)} ${quoted(outputPrefix)}`;
+  $('status').textContent = `exit status ${translation.status}`;
+  $('status').className = translation.status === 0 ? 'ok' : 'failed';
+}
+
+function showOutline(symbols) {
+  const list = $('outline');
+  list.replaceChildren();
+  const add = (symbol, depth) => {
+    const item = document.createElement('li');
+    item.textContent = symbol.name;
+    item.style.paddingLeft = `${depth}em`;
+    item.onclick = () => {
+      editor.revealLineInCenter(symbol.selectionRange.start.line + 1);
+      editor.setPosition({ lineNumber: symbol.selectionRange.start.line + 1, column: 1 });
+      editor.focus();
+    };
+    list.append(item);
+    for (const child of symbol.children || []) add(child, depth + 1);
+  };
+  for (const symbol of symbols || []) add(symbol, 0);
+}
+
+const name = () => 'demo.src';
+const prefixes = () => ({ execPrefix: $('exec').value, outputPrefix: $('output').value });
+
+// Every change is checked and translated; the time from the change to both
+// shown is the page's own measure of a keystroke.
+let version = 1;
+let model;
+let editor;
+async function refresh(changeTime) {
+  const text = model.getValue();
+  const [, result] = await Promise.all([
+    lsp('textDocument/didChange', { textDocument: { uri, version: ++version }, contentChanges: [{ text }] }, true),
+    ask({ kind: 'translate', name: name(), source: text, ...prefixes() }),
+  ]);
+  translation = result.translation;
+  showDiagnostics(model);
+  showTranslation();
+  const elapsed = performance.now() - changeTime;
+  $('timing').textContent = `checked and translated in ${elapsed.toFixed(1)} ms`;
+  window.playground.lastRefresh = { elapsed, version };
+  lsp('textDocument/documentSymbol', { textDocument: { uri } }).then(showOutline);
+  history.replaceState(null, '', await encodeShared({ source: text, ...prefixes() }));
+}
+
+let scheduled = null;
+function schedule() {
+  const changeTime = performance.now();
+  if (scheduled) return;
+  scheduled = Promise.resolve().then(async () => {
+    scheduled = null;
+    await refresh(changeTime);
+  });
+}
+
+function registerProviders() {
+  monaco.languages.registerHoverProvider('blockcfg', {
+    async provideHover(_, position) {
+      const hover = await lsp('textDocument/hover', { textDocument: { uri }, position: toPosition(position) });
+      if (!hover) return null;
+      return { contents: [{ value: hover.contents.value }], range: hover.range && toRange(hover.range) };
+    },
+  });
+  monaco.languages.registerCodeActionProvider('blockcfg', {
+    async provideCodeActions(m, range) {
+      const actions = await lsp('textDocument/codeAction', {
+        textDocument: { uri },
+        range: { start: toPosition(range.getStartPosition()), end: toPosition(range.getEndPosition()) },
+        context: { diagnostics: [] },
+      });
+      return {
+        actions: (actions || []).map((a) => ({
+          title: a.title, kind: a.kind, isPreferred: a.isPreferred,
+          diagnostics: monaco.editor.getModelMarkers({ resource: m.uri })
+            .filter((marker) => marker.code === a.diagnostics[0].code),
+          edit: { edits: a.edit.changes[uri].map((e) => ({
+            resource: m.uri, versionId: m.getVersionId(), textEdit: { range: toRange(e.range), text: e.newText } })) },
+        })),
+        dispose() {},
+      };
+    },
+  });
+  monaco.languages.registerDocumentFormattingEditProvider('blockcfg', {
+    async provideDocumentFormattingEdits(_, options) {
+      const edits = await lsp('textDocument/formatting', { textDocument: { uri }, options });
+      return (edits || []).map((e) => ({ range: toRange(e.range), text: e.newText }));
+    },
+  });
+  monaco.languages.registerDocumentSymbolProvider('blockcfg', {
+    async provideDocumentSymbols() {
+      const convert = (s) => ({ name: s.name, detail: s.detail || '', kind: monaco.languages.SymbolKind.Function,
+        range: toRange(s.range), selectionRange: toRange(s.selectionRange), tags: [],
+        children: (s.children || []).map(convert) });
+      return ((await lsp('textDocument/documentSymbol', { textDocument: { uri } })) || []).map(convert);
+    },
+  });
+}
+
+async function download() {
+  const blob = new Blob([zipFiles(translation.files)], { type: 'application/zip' });
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = name().replace(/\.src$/, '') + '.zip';
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+}
+
+async function start() {
+  const examples = await (await fetch('./examples.json')).json();
+  const shared = await decodeShared(location.hash);
+  const menu = $('examples');
+  for (const example of Object.keys(examples)) menu.append(new Option(example, example));
+  if (shared) {
+    $('exec').value = shared.execPrefix;
+    $('output').value = shared.outputPrefix;
+    menu.value = '';
+  } else {
+    menu.value = 'demo.src';
+  }
+  const grammar = await loadGrammar();
+  monaco.languages.setTokensProvider('blockcfg', {
+    getInitialState: () => new GrammarState(vsctm.INITIAL),
+    tokenize(line, state) {
+      const result = grammar.tokenizeLine(line, state.rule);
+      return { endState: new GrammarState(result.ruleStack),
+        tokens: result.tokens.map((t) => ({ startIndex: t.startIndex, scopes: t.scopes[t.scopes.length - 1] })) };
+    },
+  });
+  registerProviders();
+  model = monaco.editor.createModel(shared ? shared.source : examples['demo.src'], 'blockcfg', monaco.Uri.parse(uri));
+  editor = monaco.editor.create($('editor'), {
+    model, theme: 'blockcfg', automaticLayout: true, minimap: { enabled: false }, insertSpaces: true, tabSize: 2,
+    renderWhitespace: 'all', unicodeHighlight: { invisibleCharacters: true, ambiguousCharacters: true },
+  });
+  await lsp('initialize', { processId: null, rootUri: null, capabilities: { general: { positionEncodings: ['utf-16'] } } });
+  await lsp('initialized', {}, true);
+  await lsp('textDocument/didOpen', { textDocument: { uri, languageId: 'blockcfg', version, text: model.getValue() } }, true);
+  model.onDidChangeContent(schedule);
+  for (const id of ['exec', 'output']) $(id).addEventListener('input', schedule);
+  menu.onchange = () => { if (examples[menu.value] !== undefined) model.setValue(examples[menu.value]); };
+  $('download').onclick = download;
+  $('format').onclick = () => editor.getAction('editor.action.formatDocument').run();
+  $('share').onclick = async () => {
+    await navigator.clipboard.writeText(location.href).catch(() => {});
+    $('timing').textContent = 'the address now shares this script';
+  };
+  await refresh(performance.now());
+  window.playground.ready = true;
+  if ('serviceWorker' in navigator) navigator.serviceWorker.register('./sw.js').catch(() => {});
+}
+
+// What the browser test reads and drives.
+window.playground = { ready: false, monaco, get editor() { return editor; }, get translation() { return translation; },
+  ask, lsp };
+start();

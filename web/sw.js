@@ -1,0 +1,15 @@
+// Keeps the page working offline once it has been loaded: every file of the
+// site is cached when the worker installs, and served from the cache first.
+'use strict';
+const cacheName = 'blockcfg-playground-@VERSION@';
+const files = @FILES@;
+self.addEventListener('install', (event) => {
+  event.waitUntil(caches.open(cacheName).then((cache) => cache.addAll(files)));
+});
+self.addEventListener('activate', (event) => {
+  event.waitUntil(caches.keys().then((names) =>
+    Promise.all(names.filter((n) => n !== cacheName).map((n) => caches.delete(n)))));
+});
+self.addEventListener('fetch', (event) => {
+  event.respondWith(caches.match(event.request, { ignoreSearch: true }).then((hit) => hit || fetch(event.request)));
+});
