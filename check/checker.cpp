@@ -34,7 +34,7 @@ struct source_checker : walk_visitor {
     std::vector<level_state> levels{};
     std::vector<std::uint64_t> level_hashes{};                 // of each open block's name
     std::unordered_map<std::string, std::size_t> functions{};  // where each name's first header starts
-    std::unordered_map<std::string, std::size_t> folded{};     // the same, by the name in lower case
+    std::unordered_map<std::string, std::size_t> folded{};     // names with capitals, in lower case: their header
     block_names names{};
     std::string function_name{};  // the open function's, which outlives a failure's unwinding
 
@@ -61,7 +61,8 @@ struct source_checker : walk_visitor {
             diagnostic& d = add(diag::function_name, where, format_message(diag::function_name, {!name.empty(), name}));
             explain_invisibles(text, d, at);
         }
-        if (raw_name.find_first_of("\"$%") != std::string_view::npos) check_escaped_name(at, header, raw_name, name);
+        // The escaped name is longer exactly when the name holds '"', '$' or '%'.
+        if (name.size() != raw_name.size()) check_escaped_name(at, header, raw_name, name);
         std::string key(name);
         auto [first, is_new] = functions.emplace(key, at);
         if (!is_new) {
@@ -80,22 +81,37 @@ struct source_checker : walk_visitor {
         where.column += header_keyword.size();
         where.end_column = where.column + raw_name.size();
         std::size_t special = raw_name.find_first_of("\"$%");
+        if (special == std::string_view::npos) return;  // shorter for a zero byte, not longer
         add(diag::escaped_name, where,
             format_message(diag::escaped_name, {raw_name, raw_name.substr(special, 1), name}));
         (void)header;
     }
 
     // Function files whose names differ only in case are one file where
-    // the file system ignores case.
+    // the file system ignores case. Only a name with a capital can clash so
+    // with another: it is looked up in lower case, and kept by its lower
+    // case for the names after it, so that a script without capitals in its
+    // names costs nothing here.
     void check_letter_case(std::size_t at, const std::string& name) {
+        bool capitals = std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+        if (!capitals && folded.empty()) return;
         std::string lower = name;
         for (char& c : lower)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        auto [first, is_new] = folded.emplace(std::move(lower), names.headers.size());
-        if (is_new) return;
-        const function_header& other = names.headers[first->second];
-        diagnostic& d = warn(diag::case_clash, at, format_message(diag::case_clash, {name, other.name}));
-        note_at(d, other.at, format_message(diag::note_function_defined, {other.name}));
+        std::string other_name;
+        std::size_t other_at = 0;
+        if (auto kept = folded.find(lower); kept != folded.end()) {
+            other_name = names.headers[kept->second].name;
+            other_at = names.headers[kept->second].at;
+        } else if (auto exact = functions.find(lower); capitals && exact != functions.end()) {
+            other_name = lower;
+            other_at = exact->second;
+        } else {
+            if (capitals) folded.emplace(std::move(lower), names.headers.size());
+            return;
+        }
+        diagnostic& d = warn(diag::case_clash, at, format_message(diag::case_clash, {name, other_name}));
+        note_at(d, other_at, format_message(diag::note_function_defined, {other_name}));
     }
 
     // Blocks. The hooks that the walk calls at every level of its recursion
@@ -180,13 +196,22 @@ struct source_checker : walk_visitor {
         if (may_be_near_miss(line))
             check_statement(state, after_opener, last);
         else if (is_one_word(line))
-            names.words.push_back(here());
+            add_word(line);
     }
 
-    // A line that might be a function's name alone.
+    [[gnu::noinline]] void add_word(std::string_view line) {
+        names.words.push_back({static_cast<std::size_t>(line.data() - source.bytes().data()),
+                               line.size() - (line.ends_with('\r') ? 1 : 0)});
+    }
+
+    // A line that might be a function's name alone. Most statements have a
+    // space early; a loop finds it sooner than a search for either of two
+    // bytes, which tests each byte against both in turn.
     static bool is_one_word(std::string_view line) {
         if (line.ends_with('\r')) line.remove_suffix(1);
-        return !line.empty() && line.find_first_of(" \t") == std::string_view::npos;
+        for (char c : line)
+            if (c == ' ' || c == '\t') return false;
+        return !line.empty();
     }
 
     [[gnu::noinline]] void check_statement(level_state& state, bool after_opener, before_else last) {

@@ -39,15 +39,14 @@ constexpr const char* usage =
 
 // The usage, then the names the -W options take, from the table.
 std::string help_text() {
-    std::string text;
-    text.append(usage, std::char_traits<char>::length(usage));
+    std::string text = usage;
     text += "\nWarnings, each on unless -Wno-NAME turns it off:\n";
     std::string line = " ";
     for (const diagnostic_kind* kind = begin_kinds(); kind != end_kinds(); ++kind) {
         if (kind->level != severity::warning || !kind->checked) continue;
         if (line.size() + kind->name.size() + 1 > 79) {
             text += line + "\n";
-            line = " ";
+            line.erase(1);  // the leading space stays
         }
         line += " ";
         line += kind->name;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 
 #include "syntax/output_names.h"
 
@@ -31,20 +30,39 @@ void check_name_clashes(block_names& names, source_text& text, diagnostic_list& 
     }
 }
 
+void function_finder::add(std::string_view name, std::size_t header) {
+    if (name.empty()) return;
+    names.emplace_back(name, header);
+    longest = std::max(longest, name.size());
+    first_bytes[static_cast<unsigned char>(name.front())] = true;
+}
+
+void function_finder::sort() { std::stable_sort(names.begin(), names.end(), [](auto& a, auto& b) { return a.first < b.first; }); }
+
+const std::size_t* function_finder::find(std::string_view word) const {
+    if (word.empty() || word.size() > longest || !first_bytes[static_cast<unsigned char>(word.front())]) return nullptr;
+    auto at = std::lower_bound(names.begin(), names.end(), word, [](auto& a, std::string_view w) { return a.first < w; });
+    return at != names.end() && at->first == word ? &at->second : nullptr;
+}
+
+std::size_t line_start_of(std::string_view data, std::size_t at) {
+    std::size_t feed = at == 0 ? std::string_view::npos : data.rfind('\n', at - 1);
+    return feed == std::string_view::npos ? 0 : feed + 1;
+}
+
 void check_bare_calls(const block_names& names, source_text& text, diagnostic_list& found) {
     if (names.words.empty()) return;
-    std::unordered_map<std::string_view, const function_header*> functions;
-    for (const function_header& header : names.headers)
-        if (!header.raw_name.empty()) functions.emplace(header.raw_name, &header);
-    for (std::size_t at : names.words) {
-        std::string_view word = text.text_of(at);
-        if (word.ends_with('\r')) word.remove_suffix(1);
-        auto function = functions.find(word);
-        if (function == functions.end()) continue;
-        location where = text.text_range(at);
+    function_finder functions;
+    for (std::size_t h = 0; h < names.headers.size(); ++h) functions.add(names.headers[h].raw_name, h);
+    functions.sort();
+    for (const bare_word& bare : names.words) {
+        std::string_view word = text.data.substr(bare.at, bare.size);
+        const std::size_t* header = functions.find(word);
+        if (!header) continue;
+        location where = text.text_range(line_start_of(text.data, bare.at));
         where.end_column = where.column + word.size();
         found.add({diag::bare_call, where, format_message(diag::bare_call, {word, false, ""}),
-                   {{text.text_range(function->second->at), format_message(diag::note_function_defined, {word})}}});
+                   {{text.text_range(names.headers[*header].at), format_message(diag::note_function_defined, {word})}}});
     }
 }
 
@@ -56,9 +74,9 @@ void check_file_name_lengths(const block_names& names, std::string_view path, so
                              diagnostic_list& found) {
     source_names source = derive_source_names(path, "");
     for (const function_header& header : names.headers) {
-        if (!header.first) continue;
+        // The name is "BASE_NAME.cfg".
+        if (!header.first || source.base_name.size() + header.name.size() + 5 <= file_name_limit) continue;
         std::string file = exec_target(source, header.name);
-        if (file.size() <= file_name_limit) continue;
         found.add({diag::long_file_name, text.text_range(header.at),
                    format_message(diag::long_file_name, {file, file.size()}), {}});
     }

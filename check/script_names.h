@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A nested block by the hash of its name: a block costs no allocation, and a
@@ -25,10 +26,30 @@ struct function_header {
     bool first;  // the first function of its name (a duplicate is reported as such)
 };
 
+// A statement of one word, which may be a function's name alone.
+struct bare_word {
+    std::size_t at;  // where the word starts in the source
+    std::size_t size;
+};
+
 struct block_names {
     std::vector<function_header> headers;
-    std::vector<nested_block> nested;    // sorted by hash once the walk is done
-    std::vector<std::size_t> words;      // where each statement of one word starts
+    std::vector<nested_block> nested;  // sorted by hash once the walk is done
+    std::vector<bare_word> words;
+};
+
+// The functions that a line of one word may name, looked up without a
+// hash for the words that cannot be one: most statements of one word
+// ("wait") are no function's name.
+struct function_finder {
+    std::vector<std::pair<std::string_view, std::size_t>> names;  // raw name and header, sorted
+    std::size_t longest = 0;
+    bool first_bytes[256] = {};
+
+    void add(std::string_view name, std::size_t header);
+    void sort();
+    // The header of the function whose raw name is `word`, or none.
+    const std::size_t* find(std::string_view word) const;
 };
 
 // FNV-1a over `text`, continued from `hash`: a nested block's name hashes as

@@ -4,6 +4,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "check/name_clashes.h"
 #include "check/source_text.h"
 #include "syntax/output_names.h"
 
@@ -98,27 +99,27 @@ void check_outputs(script_set& set) {
 // A line that is only the name of another script's function, where this
 // script has no function of that name.
 void check_calls_across(script_set& set) {
-    std::unordered_map<std::string_view, defined_at> functions;
+    std::vector<function_finder> finders(set.files.size());
     for (std::size_t file = 0; file < set.files.size(); ++file) {
         const std::vector<function_header>& headers = set.files[file].result.names.headers;
-        for (std::size_t h = 0; h < headers.size(); ++h)
-            if (!headers[h].raw_name.empty()) functions.emplace(headers[h].raw_name, defined_at{file, h});
+        for (std::size_t h = 0; h < headers.size(); ++h) finders[file].add(headers[h].raw_name, h);
+        finders[file].sort();
     }
     for (std::size_t file = 0; file < set.files.size(); ++file) {
-        const block_names& names = set.files[file].result.names;
-        for (std::size_t at : names.words) {
-            std::string_view word = set.texts[file].text_of(at);
-            if (word.ends_with('\r')) word.remove_suffix(1);
-            auto function = functions.find(word);
-            if (function == functions.end() || function->second.file == file) continue;
-            bool own = std::any_of(names.headers.begin(), names.headers.end(),
-                                   [&](const function_header& h) { return h.raw_name == word; });
-            if (own) continue;
-            location range = set.where(file, at);
-            range.end_column = range.column + word.size();
-            set.add(file, {diag::bare_call, range,
-                           format_message(diag::bare_call, {word, true, set.files[function->second.file].name}),
-                           {set.note_at(function->second, format_message(diag::note_function_defined, {word}))}});
+        std::string_view data = set.files[file].result.data;
+        for (const bare_word& bare : set.files[file].result.names.words) {
+            std::string_view word = data.substr(bare.at, bare.size);
+            if (finders[file].find(word)) continue;  // its own function, reported already
+            for (std::size_t other = 0; other < set.files.size(); ++other) {
+                const std::size_t* header = other == file ? nullptr : finders[other].find(word);
+                if (!header) continue;
+                location range = set.where(file, line_start_of(data, bare.at));
+                range.end_column = range.column + word.size();
+                set.add(file, {diag::bare_call, range,
+                               format_message(diag::bare_call, {word, true, set.files[other].name}),
+                               {set.note_at({other, *header}, format_message(diag::note_function_defined, {word}))}});
+                break;
+            }
         }
     }
 }
