@@ -43,6 +43,18 @@ const cases = [
       [10, '{', OPEN], [12, '}', CLOSE], [13, '}', CLOSE], [14, '}', CLOSE]],
   },
   {
+    name: 'a keyword written with capitals is a statement',
+    source: ['function f', '{', '  sp_sc_flow_if a', '  {', '  }', '  Else', '  {', '  }', '}'],
+    checks: [[6, 'Else', warned('keyword-case')], [7, '{', STATEMENT]],
+  },
+  {
+    name: 'a comment after a condition stays in it, but not one inside quotes',
+    source: ['function f', '{', '  sp_sc_flow_if ready // when set', '  {', '  }',
+      '  sp_sc_flow_while "a //b"', '  {', '  }', '}'],
+    checks: [[3, '// when set', warned('control-comment')], [3, 'sp_sc_flow_if', IF], [4, '{', OPEN],
+      [6, 'sp_sc_flow_while', LOOP]],
+  },
+  {
     name: 'a brace indented with a tab is a statement',
     source: ['function f', '{', '\tsay hi', '\t}', '}'],
     checks: [[4, '}', STATEMENT], [5, '}', CLOSE]],
