@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "check/line_checks.h"
 #include "check/name_clashes.h"
 #include "check/source_text.h"
 #include "syntax/block_walk.h"
@@ -62,7 +63,7 @@ struct source_checker : walk_visitor {
             explain_invisibles(text, d, at);
         }
         // The escaped name is longer exactly when the name holds '"', '$' or '%'.
-        if (name.size() != raw_name.size()) check_escaped_name(at, header, raw_name, name);
+        if (name.size() != raw_name.size()) check_escaped_name(text, found, at, raw_name, name);
         std::string key(name);
         auto [first, is_new] = functions.emplace(key, at);
         if (!is_new) {
@@ -73,18 +74,6 @@ struct source_checker : walk_visitor {
         }
         names.headers.push_back({std::move(key), std::string(raw_name), at, is_new});
         function_name = name;
-    }
-
-    [[gnu::noinline]] void check_escaped_name(std::size_t at, std::string_view header, std::string_view raw_name,
-                                              std::string_view name) {
-        location where = text.text_range(at);
-        where.column += header_keyword.size();
-        where.end_column = where.column + raw_name.size();
-        std::size_t special = raw_name.find_first_of("\"$%");
-        if (special == std::string_view::npos) return;  // shorter for a zero byte, not longer
-        add(diag::escaped_name, where,
-            format_message(diag::escaped_name, {raw_name, raw_name.substr(special, 1), name}));
-        (void)header;
     }
 
     // Function files whose names differ only in case are one file where
@@ -139,27 +128,10 @@ struct source_checker : walk_visitor {
             if (is_blank(opener.substr(keyword.size())))
                 warn(diag::empty_condition, at, format_message(diag::empty_condition, {bare(keyword)}));
             else if (opener.find(comment_mark) != std::string_view::npos)
-                check_control_comment(at, bare(keyword));
+                check_control_comment(text, found, at, bare(keyword));
         }
     }
 
-    // "//" after a blank and outside quotes is surely meant as a comment;
-    // a condition "a//b" or "http://..." is left alone.
-    [[gnu::noinline]] void check_control_comment(std::size_t at, std::string_view keyword) {
-        std::string_view line = text.text_of(at);
-        bool quoted = false;
-        for (std::size_t i = keyword.size(); i + 1 < line.size(); ++i) {
-            if (line[i] == '"') quoted = !quoted;
-            if (quoted || line[i] != '/' || line[i + 1] != '/' || (line[i - 1] != ' ' && line[i - 1] != '\t')) continue;
-            location where = text.text_range(at);
-            std::size_t start = where.column - 1 + i;
-            where.column = start + 1;
-            std::string_view comment = trim_blanks(line.substr(i));
-            where.end_column = where.column + comment.size();
-            add(diag::control_comment, where, format_message(diag::control_comment, {keyword, comment}));
-            return;
-        }
-    }
     void block_closed(std::string_view, int) { open.pop_back(); }
 
     [[gnu::noinline]] void line_skipped(int level) {
@@ -220,42 +192,24 @@ struct source_checker : walk_visitor {
         if (line.starts_with(else_keyword)) {
             check_else_statement(state, last, at);
         } else if (std::string_view core = trim_blanks(line); is_brace_with_more(core, line)) {
-            check_brace_statement(at, core);
+            check_brace_statement(text, found, at, core);
         } else if (line == open_brace && !after_opener) {
             warn(diag::stray_brace, at, format_message(diag::stray_brace));
         } else if (line.starts_with('\t')) {
-            state.opened_nothing = check_tab_indent(at, core);
+            state.opened_nothing = check_tab_indent(text, found, at, core);
         } else if (std::string_view keyword = miscased_keyword(line); !keyword.empty()) {
-            location where = text.text_range(at);
-            where.end_column = where.column + bare(keyword).size();
-            add(diag::keyword_case, where, format_message(diag::keyword_case, {line.substr(0, bare(keyword).size()), bare(keyword)}));
+            check_keyword_case(text, found, at, keyword);
             state.opened_nothing = true;
         } else if (lookalike_at(line, 0).size) {
-            state.opened_nothing = check_lookalike_indent(at, line);
+            state.opened_nothing = check_lookalike_indent(text, found, at, line);
         } else if (line.starts_with(header_keyword)) {
             std::string block(open.back().name);
             diagnostic& d = warn(diag::function_in_block, at, format_message(diag::function_in_block, {block}));
             note_at(d, open.back().at, format_message(diag::note_block_lacks_close, {block}));
             state.opened_nothing = true;
         } else {
-            state.opened_nothing = check_keyword_space(at, line);
+            state.opened_nothing = check_keyword_space(text, found, at, line);
         }
-    }
-
-    // A brace with blanks around it, or with text after it.
-    static bool is_brace_with_more(std::string_view core, std::string_view line) {
-        if ((core == open_brace || core == close_brace) && core != line) return true;
-        return core.size() > 1 && (core.front() == '}' || core.front() == '{');
-    }
-
-    void check_brace_statement(std::size_t at, std::string_view core) {
-        bool alone = core.size() == 1;
-        bool closing = core.front() == '}';
-        diagnostic& d = warn(diag::brace_statement, at,
-                             format_message(diag::brace_statement, {core.substr(0, 1), !alone, closing}));
-        if (!alone && closing && trim_blanks(core.substr(1)).starts_with(else_keyword))
-            note_at(d, at, format_message(diag::note_split_else));
-        explain_invisibles(text, d, at);
     }
 
     void check_else_statement(level_state& state, before_else last, std::size_t at) {
@@ -272,63 +226,7 @@ struct source_checker : walk_visitor {
         }
     }
 
-    // True when the line looks like one that opens a block.
-    bool check_tab_indent(std::size_t at, std::string_view rest) {
-        for (std::string_view word : {conditional_keyword, loop_keyword, comment_mark, else_keyword, header_keyword}) {
-            if (!rest.starts_with(bare(word))) continue;
-            diagnostic& d = warn(diag::tab_indent, at, format_message(diag::tab_indent, {bare(word)}));
-            explain_invisibles(text, d, at);
-            return word != comment_mark;
-        }
-        return false;
-    }
-
-    // A lookalike of a space before what would open a block or be skipped.
-    bool check_lookalike_indent(std::size_t at, std::string_view line) {
-        std::string_view rest = line.substr(skip_blanks_and_lookalikes(line, 0));
-        for (std::string_view word : {conditional_keyword, loop_keyword, comment_mark, else_keyword, header_keyword,
-                                      open_brace, close_brace}) {
-            if (!rest.starts_with(bare(word))) continue;
-            space_lookalike l = lookalike_at(line, 0);
-            location where = text.text_range(at);
-            where.end_column = where.column + l.size;
-            add(diag::space_lookalike, where,
-                format_message(diag::space_lookalike, {l.name, code_point_digits(l.code), bare(word)}));
-            return word != comment_mark && word != close_brace;
-        }
-        return false;
-    }
-
-    bool check_keyword_space(std::size_t at, std::string_view line) {
-        for (std::string_view keyword : {conditional_keyword, loop_keyword}) {
-            std::string_view word = bare(keyword);
-            if (!line.starts_with(word)) continue;
-            space_lookalike after = lookalike_at(line, word.size());
-            bool tab = line.size() > word.size() && line[word.size()] == '\t';
-            if (line.size() > word.size() && !tab && line[word.size()] != '(' && !after.size) continue;
-            location where = text.text_range(at);
-            where.end_column = where.column + word.size();
-            diagnostic& d = add(diag::keyword_space, where, format_message(diag::keyword_space, {word}));
-            if (tab) {
-                std::size_t column = where.end_column;
-                d.notes.push_back({{where.line, column, column + 1}, format_message(diag::note_tab_after_keyword, {word})});
-            }
-            explain_invisibles(text, d, at);
-            return true;
-        }
-        return false;
-    }
-
-    [[gnu::noinline]] void else_read(int) {
-        std::size_t at = here();
-        std::string_view line = text.text_of(at);
-        if (line == else_keyword) return;
-        location where = text.text_range(at);
-        bool separated = line[else_keyword.size()] == ' ' || line[else_keyword.size()] == '\t';
-        if (separated) where.column += else_keyword.size() + 1;
-        add(diag::else_text, where,
-            format_message(diag::else_text, {!separated, separated ? trim_blanks(line.substr(else_keyword.size())) : line}));
-    }
+    [[gnu::noinline]] void else_read(int) { check_else_text(text, found, here()); }
 
     void conditional_ended(int level, bool had_else) {
         level_state& state = levels[static_cast<std::size_t>(level)];
