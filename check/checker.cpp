@@ -279,11 +279,7 @@ check_result check_source(source_stream source, std::size_t limit, std::string_v
     if (!path.empty()) check_file_name_lengths(checker.names, path, checker.text, found);
     check_zero_bytes(checker.text, std::min(source.position, source.bytes().size()), found);
     result.more = found.more;
-    std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(),
-                     [](const diagnostic& a, const diagnostic& b) {
-                         return a.where.line != b.where.line ? a.where.line < b.where.line
-                                                             : a.where.column < b.where.column;
-                     });
+    sort_by_place(result.diagnostics);
     if (source.mapping)
         result.data = source.bytes();
     else

@@ -113,27 +113,20 @@ check_options parse(const std::vector<std::string>& args) {
     return options;
 }
 
-std::string read_stream(std::FILE* in) {
-    std::string bytes(std::size_t{1} << 16, '\0');
-    std::size_t size = 0;
-    for (std::size_t got; (got = std::fread(bytes.data() + size, 1, bytes.size() - size, in)) > 0;)
-        if ((size += got) == bytes.size()) grow_for_more(bytes);
-    bytes.resize(size);
-    return bytes;
-}
-
 // Fixes one file and checks what is left. A file that cannot be read is
 // checked as it is, which reports why; one that cannot be written says so.
 check_result fix_file(const check_options& options, const std::string& path, const check_streams& io, bool& failed) {
     bool from_stdin = path == "-";
     std::string bytes, reason;
     platform::file_stamp stamp;
-    if (from_stdin)
-        bytes = read_stream(stdin);
-    else if (!platform::read_whole_file(path, bytes, stamp, reason))
-        return check_file(path);
+    if (from_stdin && !read_whole_stream(stdin, bytes)) {
+        check_result unread;
+        unread.diagnostics.push_back({diag::read_error, {0, 0, 0}, format_message(diag::read_error, {"/dev/stdin"}), {}});
+        return unread;
+    }
+    if (!from_stdin && !platform::read_whole_file(path, bytes, stamp, reason)) return check_file(path);
     std::string original = bytes;
-    fixed_source fixed = fix_source(std::move(bytes), [&](const diagnostic& d) { return options.disabled.contains(name_of(d)); });
+    fixed_source fixed = fix_source(std::move(bytes), options.disabled, from_stdin ? "" : path);
     if (fixed.fixes > 0) {
         if (options.diff) {
             print_diff(io.out, from_stdin ? "<stdin>" : path, original, fixed.text);
@@ -144,7 +137,7 @@ check_result fix_file(const check_options& options, const std::string& path, con
             return check_source(source_from_text(original), static_cast<std::size_t>(-1), path);
         }
     }
-    return check_source(source_from_text(fixed.text), static_cast<std::size_t>(-1), from_stdin ? "" : path);
+    return std::move(fixed.result);
 }
 
 // "2 warnings and 1 error", as compilers end.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -27,6 +28,13 @@ struct diagnostic {
     std::string message;
     std::vector<note> notes;
 };
+
+// Puts diagnostics in source order, those of one place in the order found.
+inline void sort_by_place(std::vector<diagnostic>& list) {
+    std::stable_sort(list.begin(), list.end(), [](const diagnostic& a, const diagnostic& b) {
+        return a.where.line != b.where.line ? a.where.line < b.where.line : a.where.column < b.where.column;
+    });
+}
 
 inline severity level_of(const diagnostic& d) { return kind_of(d.id).level; }
 inline std::string_view name_of(const diagnostic& d) { return kind_of(d.id).name; }

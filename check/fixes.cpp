@@ -115,24 +115,37 @@ std::optional<source_fix> fix_of(std::string_view data, const line_index& lines,
     }
 }
 
+// The accepted edits are kept by where they start; none meets another, so
+// an edit can meet only the last one that starts at or before its end. The
+// text is then built once, in source order, so that thousands of fixes in a
+// large file cost one copy of it.
 std::size_t apply_fixes(std::string& data, const std::vector<source_fix>& fixes) {
     std::vector<const source_fix*> order;
     for (const source_fix& fix : fixes)
         if (!fix.edits.empty()) order.push_back(&fix);
     std::stable_sort(order.begin(), order.end(),
                      [](const source_fix* a, const source_fix* b) { return a->edits[0].from < b->edits[0].from; });
-    std::vector<const text_edit*> accepted;
+    std::multimap<std::size_t, const text_edit*> accepted;
+    auto meets = [&](const text_edit& edit) {
+        auto after = accepted.upper_bound(edit.to);
+        return after != accepted.begin() && std::prev(after)->second->to >= edit.from;
+    };
     std::size_t applied = 0;
     for (const source_fix* fix : order) {
-        bool meets = false;
-        for (const text_edit& edit : fix->edits)
-            for (const text_edit* other : accepted) meets = meets || (edit.from <= other->to && other->from <= edit.to);
-        if (meets) continue;
-        for (const text_edit& edit : fix->edits) accepted.push_back(&edit);
+        if (std::any_of(fix->edits.begin(), fix->edits.end(), meets)) continue;
+        for (const text_edit& edit : fix->edits) accepted.emplace(edit.from, &edit);
         ++applied;
     }
-    std::sort(accepted.begin(), accepted.end(), [](const text_edit* a, const text_edit* b) { return a->from > b->from; });
-    for (const text_edit* edit : accepted) data.replace(edit->from, edit->to - edit->from, edit->text);
+    std::string out;
+    out.reserve(data.size());
+    std::size_t copied = 0;
+    for (const auto& [from, edit] : accepted) {
+        out.append(data, copied, from - copied);
+        out += edit->text;
+        copied = edit->to;
+    }
+    out.append(data, copied);
+    data = std::move(out);
     return applied;
 }
 
@@ -158,7 +171,9 @@ bool is_better(const kind_counts& before, const kind_counts& after) {
     return total_after < total_before;
 }
 
-check_result check_text(const std::string& text) { return check_source(source_from_text(text)); }
+check_result check_text(const std::string& text, std::string_view path) {
+    return check_source(source_from_text(text), static_cast<std::size_t>(-1), path);
+}
 
 // Fixes tried one at a time once a whole round gave something new; each
 // costs a check of the whole source, so a round tries this many at most.
@@ -166,20 +181,20 @@ constexpr std::size_t single_tries = 64;
 
 }  // namespace
 
-fixed_source fix_source_where(std::string text, bool (*disabled)(const diagnostic&, const void*), const void* context) {
+fixed_source fix_source(std::string text, const std::set<std::string, std::less<>>& disabled, std::string_view path) {
     fixed_source out{std::move(text), 0, {}};
-    out.result = check_text(out.text);
+    out.result = check_text(out.text, path);
     for (int round = 0; round < 16; ++round) {
         line_index lines = index_lines(out.result.data);
         std::vector<source_fix> fixes;
         for (const diagnostic& d : out.result.diagnostics)
-            if (level_of(d) == severity::warning && !disabled(d, context))
+            if (level_of(d) == severity::warning && !disabled.contains(name_of(d)))
                 if (std::optional<source_fix> fix = fix_of(out.result.data, lines, d)) fixes.push_back(std::move(*fix));
         if (fixes.empty()) break;
         kind_counts before = count_kinds(out.result);
         std::string candidate = out.text;
         std::size_t applied = apply_fixes(candidate, fixes);
-        check_result checked = check_text(candidate);
+        check_result checked = check_text(candidate, path);
         if (is_better(before, count_kinds(checked))) {
             out.text = std::move(candidate);
             out.result = std::move(checked);
@@ -197,7 +212,7 @@ fixed_source fix_source_where(std::string text, bool (*disabled)(const diagnosti
             if (fix.edits.back().to >= limit || ++tried > single_tries) continue;
             candidate = out.text;
             apply_fixes(candidate, {fix});
-            checked = check_text(candidate);
+            checked = check_text(candidate, path);
             if (!is_better(count_kinds(out.result), count_kinds(checked))) continue;
             out.text = std::move(candidate);
             out.result = std::move(checked);

@@ -5,7 +5,9 @@
 // `blockcfg-check --fix` applies those that leave no new diagnostic.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,21 +41,11 @@ struct fixed_source {
     check_result result;         // of the text with them
 };
 
-// Applies every fix whose warning is not `disabled`, in rounds until none
-// is left, keeping a round's fixes only where the source then gives no
-// diagnostic of a kind more often than before: a fix never trades one
-// mistake for another. `text` is the whole file; what follows its end of
-// input is kept.
-template <class Disabled>
-fixed_source fix_source(std::string text, const Disabled& disabled);
-
-// The same, for a predicate `bool disabled(const diagnostic&)`.
-fixed_source fix_source_where(std::string text, bool (*disabled)(const diagnostic&, const void*), const void* context);
-
-template <class Disabled>
-fixed_source fix_source(std::string text, const Disabled& disabled) {
-    return fix_source_where(
-        std::move(text),
-        [](const diagnostic& d, const void* context) { return (*static_cast<const Disabled*>(context))(d); },
-        &disabled);
-}
+// Applies every fix whose warning is not among `disabled` (by name), in
+// rounds until none is left, keeping a round's fixes only where the source
+// then gives no diagnostic of a kind more often than before: a fix never
+// trades one mistake for another. `text` is the whole file; what follows
+// its end of input is kept. The result's diagnostics are of the fixed text,
+// checked as the file at `path` when one is given.
+fixed_source fix_source(std::string text, const std::set<std::string, std::less<>>& disabled = {},
+                        std::string_view path = {});

@@ -134,9 +134,5 @@ void check_together(std::vector<checked_file>& files) {
     check_outputs(set);
     check_calls_across(set);
     for (checked_file& file : files)
-        std::stable_sort(file.result.diagnostics.begin(), file.result.diagnostics.end(),
-                         [](const diagnostic& a, const diagnostic& b) {
-                             return a.where.line != b.where.line ? a.where.line < b.where.line
-                                                                 : a.where.column < b.where.column;
-                         });
+        sort_by_place(file.result.diagnostics);
 }

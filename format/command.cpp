@@ -65,12 +65,8 @@ fmt_options parse(const std::vector<std::string>& args) {
 }
 
 std::string read_stream(std::FILE* in) {
-    std::string bytes(std::size_t{1} << 16, '\0');
-    std::size_t size = 0;
-    for (std::size_t got; (got = std::fread(bytes.data() + size, 1, bytes.size() - size, in)) > 0;)
-        if ((size += got) == bytes.size()) grow_for_more(bytes);
-    bytes.resize(size);
-    if (std::ferror(in)) throw file_error{"cannot read standard input"};
+    std::string bytes;
+    if (!read_whole_stream(in, bytes)) throw file_error{"cannot read standard input"};
     return bytes;
 }
 

@@ -87,3 +87,12 @@ source_stream load_source(const std::string& path, bool map) {
     if (!read) source_read_error(path);
     return source;
 }
+
+bool read_whole_stream(std::FILE* in, std::string& bytes) {
+    bytes.assign(std::size_t{1} << 16, '\0');
+    std::size_t size = 0;
+    for (std::size_t got; (got = std::fread(bytes.data() + size, 1, bytes.size() - size, in)) > 0;)
+        if ((size += got) == bytes.size()) grow_for_more(bytes);
+    bytes.resize(size);
+    return !std::ferror(in);
+}

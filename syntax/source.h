@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,6 +53,9 @@ bool source_cut_short(const source_stream& source);
 // that would take more memory than the system has to give, fails as an
 // allocation does (std::bad_alloc).
 void grow_for_more(std::string& data);
+
+// Reads `in` to its end into `bytes`; false when a read fails.
+bool read_whole_stream(std::FILE* in, std::string& bytes);
 
 // Reserves room for `size` bytes in `data`, in huge pages where that pays.
 void prefer_huge_pages(std::string& data, std::size_t size);

@@ -190,9 +190,8 @@ TEST(check_fix, every_fix_repairs_its_warning) {
         {"quoted name", "function \"g\"\n{\n}\n", "function g\n{\n}\n"},
         {"after the end of input", "function f\n{\n} \n\x1A} \n", "function f\n{\n}\n\x1A} \n"},
     };
-    auto never = [](const diagnostic&) { return false; };
     for (const fix_case& c : cases) {
-        fixed_source fixed = fix_source(c.source, never);
+        fixed_source fixed = fix_source(c.source);
         EXPECT_EQ(fixed.text, c.fixed) << c.name;
         EXPECT_GT(fixed.fixes, 0u) << c.name;
         EXPECT_EQ(fix_guarantee_broken(c.source), "") << c.name;
@@ -203,7 +202,7 @@ TEST(check_fix, every_fix_repairs_its_warning) {
 // where no block follows would make the line an "else" that lacks its "{".
 TEST(check_fix, a_fix_that_gives_a_new_mistake_is_left_out) {
     std::string source = "function f\n{\n  sp_sc_flow_if a\n  {\n  }\n  Else\n  x\n}\n";
-    fixed_source fixed = fix_source(source, [](const diagnostic&) { return false; });
+    fixed_source fixed = fix_source(source);
     EXPECT_EQ(fixed.text, source);
     EXPECT_EQ(fixed.fixes, 0u);
 }

@@ -11,8 +11,7 @@
 #include "check/fixes.h"
 
 inline std::string fix_guarantee_broken(const std::string& text) {
-    auto never = [](const diagnostic&) { return false; };
-    fixed_source fixed = fix_source(text, never);
+    fixed_source fixed = fix_source(text);
     std::map<diag, long> counts;
     long before = 0, after = 0;
     for (const diagnostic& d : check_source(source_from_text(text)).diagnostics) ++counts[d.id], ++before;
@@ -21,6 +20,6 @@ inline std::string fix_guarantee_broken(const std::string& text) {
         if (--counts[d.id] < 0) return "a fix gave a new " + std::string(kind_of(d.id).name) + ": " + d.message;
     }
     if (fixed.fixes > 0 && after >= before) return "fixes were applied and no diagnostic went";
-    if (fix_source(fixed.text, never).fixes != 0) return "fixing the fixed text changed it again";
+    if (fix_source(fixed.text).fixes != 0) return "fixing the fixed text changed it again";
     return "";
 }
