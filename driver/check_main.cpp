@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "check/command.h"
-#include "driver/options.h"
+#include "commands/check_command.h"
+#include "commands/options.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {

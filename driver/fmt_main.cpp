@@ -1,8 +1,8 @@
 // blockcfg-fmt: indents a script by the depth at which blockcfg reads it.
 #include <cstdio>
 
-#include "driver/options.h"
-#include "format/command.h"
+#include "commands/options.h"
+#include "commands/fmt_command.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/options.h"
+#include "commands/options.h"
 #include "platform/platform.h"
-#include "translate/translate_source.h"
+#include "commands/translate_command.h"
 
 int main(int argc, char** argv) {
     platform::fill_closed_standard_streams();

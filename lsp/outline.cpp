@@ -5,6 +5,7 @@
 #include "syntax/block_walk.h"
 #include "syntax/source.h"
 #include "syntax/source_lines.h"
+#include "translate/control_statement.h"
 
 namespace {
 
@@ -45,9 +46,19 @@ struct outline_recorder : walk_visitor {
         escape_text(raw, escaped);
         append_built_statement(result.blocks[open.back()].statements, escaped);
     }
-    void control_added(int, std::string_view text) {
-        if (statements) append_built_statement(result.blocks[open.back()].statements, text);
+    control_statements controls{};
+    void function_started(std::string_view, std::string_view name) { controls.function_started(name); }
+    void control_started(int level, std::string_view raw) {
+        if (statements) controls.start(level, raw);
     }
+    void sub_block_walked(int level, std::string_view name) {
+        if (statements) controls.add_call(level, name);
+    }
+    void control_ended(int level) {
+        if (statements) append_built_statement(result.blocks[open.back()].statements, controls.text(level));
+    }
+    void conditional_ended(int level, bool) { control_ended(level); }
+    void loop_ended(int level) { control_ended(level); }
 };
 
 }  // namespace

@@ -9,8 +9,10 @@
 // A visitor derives from walk_visitor, whose hooks do nothing, and writes
 // the hooks it uses; the walk calls them in source order. `level` 0 is a
 // function's own block, and the source's position tells where it stands.
-// Lines are read raw (read_source_line); the names and control statements
-// the walk builds are escaped, as the translator writes them. A failure (a
+// Lines are read raw (read_source_line); the block names the walk builds are
+// escaped, as the translator names its variables. What a conditional or loop
+// line becomes in the output is the translator's to build: the walk says
+// where such a line starts, each nested block it walked, and where it ends. A failure (a
 // line the translator refuses, or the end of the input inside a block)
 // throws translation_failure, as the reader does.
 
@@ -35,7 +37,10 @@ struct walk_visitor {
     void block_closed(std::string_view /*name*/, int /*level*/) {}  // at its "}"
     void line_skipped(int /*level*/) {}  // an empty line or comment
     void statement_added(int /*level*/, std::string_view /*raw*/) {}  // as it stands in the source
-    void control_added(int /*level*/, std::string_view /*statement*/) {}  // escaped
+    // A conditional or loop line, raw, before its first nested block.
+    void control_started(int /*level*/, std::string_view /*raw*/) {}
+    // After each nested block of the control line at `level`, with its name.
+    void sub_block_walked(int /*level*/, std::string_view /*name*/) {}
     void else_read(int /*level*/) {}  // the current line is an "else"
     void conditional_ended(int /*level*/, bool /*had_else*/) {}
     void loop_ended(int /*level*/) {}
@@ -60,33 +65,16 @@ constexpr int max_nesting_level = 1000;
 struct walk_level {
     std::string name;     // the name of the level's nested block being walked
     std::string_view line;  // the current line
-    std::string control;  // a control statement being built
 };
 
 struct source_walk {
     source_stream& source;
     std::vector<std::unique_ptr<walk_level>> levels;  // each on its own, so its buffers never move
-    // Whether the current function's escaped name holds an escape, so that
-    // its block names change when escaped once more; the "_N" that nested
-    // names add never does.
-    bool names_hold_escapes = false;
 };
 
 inline walk_level& walk_level_of(source_walk& walk, int level) {
     while (walk.levels.size() <= static_cast<std::size_t>(level)) walk.levels.push_back(std::make_unique<walk_level>());
     return *walk.levels[static_cast<std::size_t>(level)];
-}
-
-// The control statement is decoded by the host before it runs, so the name in
-// a call is escaped once more: a name that holds "%24" (from a `$` in the
-// function name) must still name the variable "%24..." after decoding.
-inline void add_call(const source_walk& walk, std::string& statement, std::string_view sub_block_name) {
-    statement += " %22sp_sc_exec_cvar ";
-    if (walk.names_hold_escapes)
-        escape_text(sub_block_name, statement);
-    else
-        statement += sub_block_name;
-    statement += "%22";
 }
 
 template <class Visitor>
@@ -120,52 +108,47 @@ struct block_state {
     int sub_blocks = 0;
 };
 
-// Numbers the next nested block of `block` and walks it; the result is the
-// nested block's name.
+// Numbers the next nested block of `block` and walks it.
 template <class Visitor>
-std::string_view walk_sub_block(source_walk& walk, Visitor& visitor, block_state& block) {
+void walk_sub_block(source_walk& walk, Visitor& visitor, block_state& block) {
     std::string& name = walk_level_of(walk, block.level + 1).name;
     char digits[16];
     char* first = std::end(digits);
     for (int number = ++block.sub_blocks; number > 0; number /= 10) *--first = static_cast<char>('0' + number % 10);
     name.assign(block.name).append(1, '_').append(first, std::end(digits));
     walk_block(walk, visitor, name, block.level + 1, block.buffers.line);
-    return name;
+    visitor.sub_block_walked(block.level, name);
 }
 
-// Starts the control statement of the current conditional or loop line: the
-// line itself and the call of its first nested block, walked here.
+// The current conditional or loop line and its first nested block, walked
+// here.
 template <class Visitor>
-std::string& start_control(source_walk& walk, Visitor& visitor, block_state& block) {
+void start_control(source_walk& walk, Visitor& visitor, block_state& block) {
     if (block.level + 1 > max_nesting_level)
         refuse(walk.source, diag::nesting_too_deep, block.buffers.line);
-    std::string& control = block.buffers.control;
-    control.clear();
-    escape_text(block.buffers.line, control);
-    add_call(walk, control, walk_sub_block(walk, visitor, block));
-    return control;
+    visitor.control_started(block.level, block.buffers.line);
+    walk_sub_block(walk, visitor, block);
 }
 
 // A conditional reads one line past its block to look for "else". When that
 // line is something else, it stays the current line and the result is true.
 template <class Visitor>
 bool walk_conditional(source_walk& walk, Visitor& visitor, block_state& block) {
-    std::string& control = start_control(walk, visitor, block);
+    start_control(walk, visitor, block);
     std::string_view& line = block.buffers.line;
     read_source_line(walk.source, false, line);
     bool is_else = line.starts_with(else_keyword);
     if (is_else) {
         visitor.else_read(block.level);
-        add_call(walk, control, walk_sub_block(walk, visitor, block));
+        walk_sub_block(walk, visitor, block);
     }
-    visitor.control_added(block.level, control);
     visitor.conditional_ended(block.level, is_else);
     return !is_else;
 }
 
 template <class Visitor>
 void walk_loop(source_walk& walk, Visitor& visitor, block_state& block) {
-    visitor.control_added(block.level, start_control(walk, visitor, block));
+    start_control(walk, visitor, block);
     visitor.loop_ended(block.level);
 }
 
@@ -212,7 +195,6 @@ void walk_source(source_walk& walk, Visitor& visitor) {
         name.clear();
         escape_text(function_name_of(line), name);
         if (!is_valid_function_name(name)) refuse(walk.source, diag::invalid_function_name, function_name_of(line));
-        walk.names_hold_escapes = name.find('%') != std::string::npos;
         visitor.function_started(line, name);
         walk_block(walk, visitor, name, 0, line);
         visitor.function_ended(name);

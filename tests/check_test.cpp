@@ -12,7 +12,7 @@
 
 #include "check/checker.h"
 #include "check/report.h"
-#include "check/command.h"
+#include "commands/check_command.h"
 #include "check/fixes.h"
 #include "tests/fix_guarantee.h"
 #include "tests/random_sources.h"

@@ -21,7 +21,7 @@
 #endif
 #endif
 
-#include "format/command.h"
+#include "commands/fmt_command.h"
 #include "translate/translate_source.h"
 #include "format/formatter.h"
 #include "platform/platform.h"

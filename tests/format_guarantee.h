@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "translate/translate_source.h"
+#include "commands/translate_command.h"
 #include "format/formatter.h"
 #include "tests/test_files.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 
-#include "translate/translate_source.h"
+#include "commands/translate_command.h"
 #include "tests/model/console_model.h"
 #include "tests/escape_oracle.h"
 #include "tests/test_files.h"

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "syntax/block_walk.h"
+#include "translate/control_statement.h"
 #include "translate/definition.h"
 #include "translate/output_file.h"
 
@@ -46,6 +47,7 @@ struct block_translator : walk_visitor {
     std::vector<statement_list> levels;  // each level's statements, kept from block to block
     statement_list* open = nullptr;      // the innermost open block's
     std::string line;                    // room to build output lines in
+    control_statements controls{};
 
     void block_opened(std::string_view name, int level, std::string_view) {
         print_progress(progress, name);
@@ -55,7 +57,10 @@ struct block_translator : walk_visitor {
         open->source = source;
     }
     void statement_added(int, std::string_view text) { append_statement(*open, text); }
-    void control_added(int, std::string_view statement) { append_built_statement(*open, statement); }
+    void control_started(int level, std::string_view raw) { controls.start(level, raw); }
+    void sub_block_walked(int level, std::string_view name) { controls.add_call(level, name); }
+    void conditional_ended(int level, bool) { append_built_statement(*open, controls.text(level)); }
+    void loop_ended(int level) { append_built_statement(*open, controls.text(level)); }
     void block_closed(std::string_view name, int level) {
         write_definition_sequence(*function_file, name, *open, line);
         open = level > 0 ? &levels[static_cast<std::size_t>(level) - 1] : nullptr;

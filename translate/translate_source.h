@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 // The three positional arguments, used verbatim.
 struct arguments {
@@ -20,7 +19,3 @@ void translate_source(const arguments& args, std::FILE* messages);
 // The same for a source already read; after a failure the stream's position
 // tells where the translator stopped.
 void translate_loaded(source_stream& source, const arguments& args, std::FILE* messages);
-
-// The whole program, in-process: checks the argument count, translates, and
-// turns a failure into its message on `messages` and its exit status.
-int run_blockcfg(const std::vector<std::string>& argv, std::FILE* messages);

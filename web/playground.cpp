@@ -10,10 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "check/command.h"
-#include "format/command.h"
+#include "commands/check_command.h"
+#include "commands/fmt_command.h"
 #include "lsp/server.h"
-#include "translate/translate_source.h"
+#include "commands/translate_command.h"
 
 namespace {
 

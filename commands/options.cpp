@@ -1,4 +1,4 @@
-#include "driver/options.h"
+#include "commands/options.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,11 +1,11 @@
-#include "format/command.h"
+#include "commands/fmt_command.h"
 
 #include <string_view>
 
 #include "check/checker.h"
 #include "check/report.h"
-#include "driver/options.h"
-#include "format/diff.h"
+#include "commands/options.h"
+#include "commands/diff.h"
 #include "format/formatter.h"
 #include "format/indent_setting.h"
 #include "platform/platform.h"

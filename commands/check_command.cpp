@@ -1,4 +1,4 @@
-#include "check/command.h"
+#include "commands/check_command.h"
 
 #include <set>
 #include <string_view>
@@ -7,8 +7,8 @@
 #include "check/fixes.h"
 #include "check/report.h"
 #include "check/script_set.h"
-#include "driver/options.h"
-#include "format/diff.h"
+#include "commands/options.h"
+#include "commands/diff.h"
 #include "platform/platform.h"
 #include "syntax/source.h"
 #include "version.h"

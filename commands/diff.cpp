@@ -1,4 +1,4 @@
-#include "format/diff.h"
+#include "commands/diff.h"
 
 #include <algorithm>
 #include <vector>

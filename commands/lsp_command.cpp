@@ -1,0 +1,41 @@
+#include "commands/lsp_command.h"
+
+#include "commands/options.h"
+#include "lsp/server.h"
+#include "lsp/transport.h"
+#include "version.h"
+
+namespace {
+
+constexpr const char* usage =
+    "Usage: blockcfg-lsp [--indent N] [--help] [--version]\n"
+    "The blockcfg language server: speaks the Language Server Protocol (3.17) on\n"
+    "standard input and output, with diagnostics from blockcfg-check, document\n"
+    "symbols, hover, folding, quick fixes, formatting and translation. Start it\n"
+    "from an editor.\n"
+    "\n"
+    "  --indent N  spaces per level for formatting where no .editorconfig sets\n"
+    "              indent_size for the file (default 2); the editor's tab width\n"
+    "              is not used, so that formatting agrees with blockcfg-fmt\n";
+
+constexpr option_spec options_table[] = {
+    {"--stdio"},  // what many clients pass
+    {"--indent", option_spec::value},
+};
+
+}  // namespace
+
+int run_blockcfg_lsp(const std::vector<std::string>& args) {
+    if (auto status = answer_help_or_version(args, usage, "blockcfg-lsp " BLOCKCFG_VERSION "\n", stdout))
+        return close_standard_output("blockcfg-lsp", *status);
+    lsp_server server;
+    try {
+        command_line line = read_command_line(args, options_table);
+        if (!line.files.empty()) throw usage_error{"unknown option '" + line.files.front() + "'"};
+        for (const given_option& option : line.options)
+            if (option.name == "--indent") server.indent = indent_option(option.value);
+    } catch (const usage_error& error) {
+        return report_usage_error("blockcfg-lsp", error, stderr);
+    }
+    return serve_standard_streams(server);
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// The whole of blockcfg-lsp: --help, --version and --indent answered, then
+// the server on standard input and output until the client leaves. The
+// result is the exit status.
+int run_blockcfg_lsp(const std::vector<std::string>& args);
