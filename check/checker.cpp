@@ -8,6 +8,7 @@
 #include "check/line_checks.h"
 #include "check/name_clashes.h"
 #include "check/source_text.h"
+#include "platform/platform.h"
 #include "syntax/block_walk.h"
 
 namespace {
@@ -280,7 +281,7 @@ check_result check_source(source_stream source, std::size_t limit, std::string_v
     check_zero_bytes(checker.text, std::min(source.position, source.bytes().size()), found);
     result.more = found.more;
     sort_by_place(result.diagnostics);
-    if (source.mapping)
+    if (source.borrows)
         result.data = source.bytes();
     else
         result.data = std::move(source.data);
@@ -289,13 +290,11 @@ check_result check_source(source_stream source, std::size_t limit, std::string_v
 }
 
 check_result check_file(const std::string& path) {
-    source_stream source;
-    try {
-        source = load_source(path);
-    } catch (const translation_failure& failure) {
+    platform::loaded_file file;
+    if (!platform::load_file(path, false, end_of_input, file)) {
         check_result result;
-        result.diagnostics.push_back({failure.id, {0, 0, 0}, format_message(failure.id, {failure.subject}), {}});
+        result.diagnostics.push_back({diag::read_error, {0, 0, 0}, format_message(diag::read_error, {path}), {}});
         return result;
     }
-    return check_source(std::move(source), static_cast<std::size_t>(-1), path);
+    return check_source(source_owning(std::move(file.data)), static_cast<std::size_t>(-1), path);
 }

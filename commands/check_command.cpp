@@ -119,7 +119,7 @@ check_result fix_file(const check_options& options, const std::string& path, con
     bool from_stdin = path == "-";
     std::string bytes, reason;
     platform::file_stamp stamp;
-    if (from_stdin && !read_whole_stream(stdin, bytes)) {
+    if (from_stdin && !platform::read_whole_stream(stdin, bytes)) {
         check_result unread;
         unread.diagnostics.push_back({diag::read_error, {0, 0, 0}, format_message(diag::read_error, {"/dev/stdin"}), {}});
         return unread;

@@ -66,7 +66,7 @@ fmt_options parse(const std::vector<std::string>& args) {
 
 std::string read_stream(std::FILE* in) {
     std::string bytes;
-    if (!read_whole_stream(in, bytes)) throw file_error{"cannot read standard input"};
+    if (!platform::read_whole_stream(in, bytes)) throw file_error{"cannot read standard input"};
     return bytes;
 }
 

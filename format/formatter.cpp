@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "syntax/block_walk.h"
+#include "platform/platform.h"
 #include "syntax/source_lines.h"
 
 namespace {
@@ -82,7 +83,7 @@ format_result format_source(std::string bytes, int indent) {
     source_stream source;
     source.data = std::move(bytes);
     format_result result;
-    prefer_huge_pages(result.text, source.data.size() + source.data.size() / 8 + tail.size() + 4096);
+    platform::prefer_huge_pages(result.text, source.data.size() + source.data.size() / 8 + tail.size() + 4096);
     source_walk walk{source, {}};
     line_writer writer{{}, source, result.text, indent};
     try {

@@ -23,30 +23,14 @@ std::optional<int> width_of(const std::map<std::string, std::string>& properties
     return width;
 }
 
-// Paths are UTF-8 text. A backslash separates folders on Windows only:
-// elsewhere it may stand in a name.
-#ifdef _WIN32
-constexpr std::string_view separators = "/\\";
-#else
-constexpr std::string_view separators = "/";
-#endif
-
-bool is_absolute(std::string_view path) {
-#ifdef _WIN32
-    return (path.size() >= 3 && path[1] == ':' && separators.find(path[2]) != std::string_view::npos) ||
-           path.starts_with("\\\\") || path.starts_with("//");
-#else
-    return path.starts_with('/');
-#endif
-}
-
 // The path made absolute and without "." and ".." steps: the folders from
 // the root down, and the file's name last.
 std::vector<std::string> full_path(const std::string& path) {
-    std::string whole = is_absolute(path) ? path : platform::current_directory() + "/" + path;
+    std::string whole = platform::is_absolute_path(path) ? path : platform::current_directory() + "/" + path;
     std::vector<std::string> parts;
     for (std::size_t at = 0; at <= whole.size();) {
-        std::size_t end = std::min(whole.find_first_of(separators, at), whole.size());
+        std::size_t end = at;
+        while (end < whole.size() && !platform::is_path_separator(whole[end])) ++end;
         std::string part = whole.substr(at, end - at);
         if (part == "..") {
             if (parts.size() > 1) parts.pop_back();

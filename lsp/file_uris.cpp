@@ -1,5 +1,9 @@
 #include "lsp/file_uris.h"
 
+#include <utility>
+
+#include "platform/platform.h"
+
 namespace {
 
 int hex_value(char c) {
@@ -34,11 +38,5 @@ std::optional<std::string> path_of_uri(std::string_view uri) {
         path += decoded;
         i += 2;
     }
-#ifdef _WIN32
-    if (path.size() >= 3 && path[0] == '/' && path[2] == ':') path.erase(0, 1);
-    if (!host.empty() && host != "localhost") path = "//" + std::string(host) + path;
-#else
-    if (!host.empty() && host != "localhost") return std::nullopt;
-#endif
-    return path;
+    return platform::path_of_file_uri(host, std::move(path));
 }

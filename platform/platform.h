@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -76,6 +77,41 @@ void close_source(source_file& file);
 std::shared_ptr<const char> map_source(const source_file& file, std::size_t size);
 
 bool mapping_lost_pages(const char* mapping);
+
+// A file read whole before anything is written: its bytes up to the first
+// `stop` byte, read into memory or mapped, and which file it was.
+struct loaded_file {
+    std::string data;  // the bytes, when they were read
+    // The bytes, when the file was mapped instead, and what keeps the
+    // mapping.
+    std::string_view mapped{};
+    std::shared_ptr<const char> mapping{};
+    file_identity identity{};
+
+    std::string_view bytes() const { return mapping ? mapped : std::string_view(data); }
+};
+
+// Reads the file at `path` up to its end or its first `stop` byte, whichever
+// comes first: nothing after a stop byte is read. With `map`, a regular file
+// is mapped where the system allows and read otherwise, since copying a
+// large file into fresh memory costs more than reading it. False when the
+// file cannot be opened or read (missing, a folder, an I/O error).
+bool load_file(const std::string& path, bool map, char stop, loaded_file& file);
+
+// Whether another process cut the mapped file short since it was loaded: the
+// lost pages read as zero bytes, so what was read cannot be trusted.
+bool lost_pages(const loaded_file& file);
+
+// Doubles `data` to read more of an input of unknown size into it, or, when
+// that would take more memory than the system has to give, fails as an
+// allocation does (std::bad_alloc, the one exception a call here throws).
+void grow_for_more(std::string& data);
+
+// Reads `in` to its end into `bytes`; false when a read fails.
+bool read_whole_stream(std::FILE* in, std::string& bytes);
+
+// Reserves room for `size` bytes in `data`, in huge pages where that pays.
+void prefer_huge_pages(std::string& data, std::size_t size);
 
 // ---- Outputs rewritten in place
 
@@ -176,6 +212,21 @@ bool replace_file(const std::string& path, std::string_view text, const file_sta
 
 // The folder the program runs in, in UTF-8; empty where it cannot say.
 std::string current_directory();
+
+// ---- Paths, as text
+
+// Whether `c` separates folders in a path: '/' everywhere, and '\\' too on
+// Windows (elsewhere a backslash may stand in a name).
+bool is_path_separator(char c);
+
+// Whether `path` names a file from the root rather than from the current
+// folder ("C:\\x", "\\\\server\\x" on Windows).
+bool is_absolute_path(std::string_view path);
+
+// The path a file URI names, given its host and its decoded path ("/C:/x"
+// on Windows stands for "C:/x", and a host other than "localhost" names a
+// share there); none where the system has no such path (a host elsewhere).
+std::optional<std::string> path_of_file_uri(std::string_view host, std::string path);
 
 // ---- Other programs
 

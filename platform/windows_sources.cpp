@@ -1,5 +1,5 @@
 // The Windows side of reading sources: opening through the wide API,
-// reading, mapping, and the small queries of memory and processor.
+// reading and mapping.
 #include "platform/windows.h"
 
 namespace platform {
@@ -8,24 +8,6 @@ file_time coarse_now() {
     FILETIME now{};
     ::GetSystemTimeAsFileTime(&now);
     return time_of(now);
-}
-
-// Windows grants large pages only to accounts with a privilege that
-// programs do not have; there is nothing to ask for.
-void advise_huge_pages(void*, std::size_t) {}
-
-std::size_t memory_available() {
-    MEMORYSTATUSEX status{};
-    status.dwLength = sizeof status;
-    return ::GlobalMemoryStatusEx(&status) ? static_cast<std::size_t>(status.ullAvailPhys) : 0;
-}
-
-bool cpu_can_shuffle() {
-#if defined(__x86_64__) || defined(__i386__)
-    return __builtin_cpu_supports("ssse3");
-#else
-    return false;
-#endif
 }
 
 namespace {

@@ -17,8 +17,8 @@
 // Translates the file at `path` (its outputs land beside it) and checks it;
 // returns what disagrees, or nothing.
 inline std::string disagreement(const std::string& path, std::FILE* messages) {
-    source_stream source = load_source(path, true);  // as the translator loads it
-    std::string data(source.bytes());
+    loaded_source source = load_source(path, true);  // as the translator loads it
+    std::string data(source.stream.bytes());
     std::string failure_message;
     bool failed = false;
     diag failure_id = diag::count;
@@ -34,14 +34,14 @@ inline std::string disagreement(const std::string& path, std::FILE* messages) {
     // Failures of the file system are no fault of the source.
     if (failure_id == diag::write_error) return "";
     line_index lines = index_lines(data);
-    std::size_t stop_line = current_line(lines, source);
+    std::size_t stop_line = current_line(lines, source.stream);
     // A refused line carries where it starts.
     if (failed && failure_at != translation_failure::nowhere && failure_id != diag::unterminated_block &&
         line_at(lines, failure_at) != stop_line)
         return "the failure carries line " + std::to_string(line_at(lines, failure_at)) + ", the reader stopped at " +
                std::to_string(stop_line);
 
-    check_result checked = check_source(load_source(path));
+    check_result checked = check_source(std::move(load_source(path).stream));
     const diagnostic* error = nullptr;
     int errors = 0;
     for (const diagnostic& d : checked.diagnostics) {

@@ -14,6 +14,7 @@
 #include "syntax/escape.h"
 #include "syntax/failure.h"
 #include "tests/escape_oracle.h"
+#include "translate/translate_source.h"
 
 namespace {
 
@@ -175,9 +176,9 @@ TEST(line_reader, load_source_stops_at_end_of_input_byte) {
     std::string bytes = "one\ntwo\x1Athree\n";
     ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     ::close(fd);
-    source_stream source = load_source(path);
+    loaded_source source = load_source(path);
     ::unlink(path);
-    EXPECT_EQ(source.data, "one\ntwo");
+    EXPECT_EQ(source.stream.bytes(), "one\ntwo");
 }
 
 TEST(line_reader, load_source_reports_the_path_it_cannot_read) {

@@ -186,9 +186,9 @@ TEST_F(translate_source_test, a_source_cut_short_under_the_walk_is_a_read_error)
     for (int i = 0; i < 3000; ++i) text += "function f" + std::to_string(i) + "\n{\n  say hi\n}\n";
     fs::path path = work / "demo.src";
     write_bytes(path, text);
-    source_stream source = load_source(path.string(), true);
-    ASSERT_TRUE(source.mapping) << "the system refused to map the source";
-    ASSERT_EQ(source.bytes(), text);
+    loaded_source source = load_source(path.string(), true);
+    ASSERT_TRUE(source.file.mapping) << "the system refused to map the source";
+    ASSERT_EQ(source.stream.bytes(), text);
     fs::resize_file(path, 4096);
     std::FILE* messages = scratch_file();
     try {
@@ -199,7 +199,7 @@ TEST_F(translate_source_test, a_source_cut_short_under_the_walk_is_a_read_error)
         EXPECT_EQ(message_of(failure), "File read error: " + path.string() + "\n");
     }
     std::fclose(messages);
-    EXPECT_TRUE(source_cut_short(source));
+    EXPECT_TRUE(platform::lost_pages(source.file));
     // The functions in the page that stayed were written whole.
     EXPECT_EQ(output("demo_f0.cfg"), "zero f0\r\nsp_sc_cvar_append f0 \"say hi\"\r\nsp_sc_cvar_unescape f0 f0\r\n\r\n");
 }

@@ -1,10 +1,12 @@
 #include "translate/translate_source.h"
 
 #include <optional>
+#include <utility>
 #include <string_view>
 
 #include "syntax/block_walk.h"
 #include "syntax/failure.h"
+#include "syntax/keywords.h"
 #include "syntax/source.h"
 #include "translate/block_translator.h"
 #include "translate/output_file.h"
@@ -21,12 +23,12 @@ struct source_translator : block_translator {
     output_file& index;
     std::optional<output_file> open_function_file;
 
-    source_translator(const arguments& a, const source_names& n, const source_stream& source, output_file& i,
+    source_translator(const arguments& a, const source_names& n, const loaded_source& source, output_file& i,
                       std::FILE* messages)
-        : block_translator{{}, progress_lines(messages), source.bytes().data(), nullptr, {}, nullptr, {}},
+        : block_translator{{}, progress_lines(messages), source.stream.bytes().data(), nullptr, {}, nullptr, {}, {}},
           args(a),
           names(n),
-          source_identity(source.identity),
+          source_identity(source.file.identity),
           index(i) {}
 
     void function_started(std::string_view, std::string_view function_name) {
@@ -50,25 +52,32 @@ struct source_translator : block_translator {
 
 }  // namespace
 
+loaded_source load_source(const std::string& path, bool map) {
+    loaded_source source;
+    if (!platform::load_file(path, map, end_of_input, source.file)) source_read_error(path);
+    source.stream = source.file.mapping ? source_borrowing(source.file.bytes()) : source_owning(std::move(source.file.data));
+    return source;
+}
+
 void translate_source(const arguments& args, std::FILE* messages) {
-    source_stream source = load_source(args.source_path, true);
+    loaded_source source = load_source(args.source_path, true);
     translate_loaded(source, args, messages);
 }
 
-void translate_loaded(source_stream& source, const arguments& args, std::FILE* messages) {
+void translate_loaded(loaded_source& source, const arguments& args, std::FILE* messages) {
     source_names names = derive_source_names(args.source_path, args.output_prefix);
-    output_file index = create_output_file(names.index_path, {&source.identity, 1});
+    output_file index = create_output_file(names.index_path, {&source.file.identity, 1});
 
-    source_walk walk{source, {}};
+    source_walk walk{source.stream, {}};
     source_translator translator(args, names, source, index, messages);
     // Whatever the walk made of a source cut short under it, the lost bytes
     // are the failure to report.
     try {
         walk_source(walk, translator);
     } catch (const translation_failure&) {
-        if (source_cut_short(source)) source_read_error(args.source_path);
+        if (platform::lost_pages(source.file)) source_read_error(args.source_path);
         throw;
     }
-    if (source_cut_short(source)) source_read_error(args.source_path);
+    if (platform::lost_pages(source.file)) source_read_error(args.source_path);
     close_output(index);
 }
