@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "check/fixes.h"
 #include "check/line_checks.h"
 #include "check/name_clashes.h"
 #include "check/source_text.h"
@@ -42,25 +43,14 @@ struct source_checker : walk_visitor {
 
     std::size_t here() const { return current_line_start(source); }
 
-    diagnostic& add(diag id, location where, std::string message) {
-        return found.add({id, where, std::move(message), {}});
-    }
-    diagnostic& warn(diag id, std::size_t at, std::string message) {
-        return add(id, text.text_range(at), std::move(message));
-    }
-    void note_at(diagnostic& d, std::size_t at, std::string message) {
-        d.notes.push_back({text.text_range(at), std::move(message)});
-    }
-
     // Top level. Names come from the walk escaped, as the console sees them.
     void function_started(std::string_view header, std::string_view name) {
         std::size_t at = here();
         std::string_view raw_name = function_name_of(header);
         if (name.empty() || name.find_first_of(" \t") != std::string_view::npos) {
-            location where = text.text_range(at);
-            where.column += header_keyword.size();
-            where.end_column = where.column + std::max<std::size_t>(raw_name.size(), 1);
-            diagnostic& d = add(diag::function_name, where, format_message(diag::function_name, {!name.empty(), name}));
+            std::size_t from = text.text_start(at) + header_keyword.size();
+            diagnostic_builder d = report<diag::function_name>(
+                found, {from, from + std::max<std::size_t>(raw_name.size(), 1)}, !name.empty(), name);
             explain_invisibles(text, d, at);
         }
         // The escaped name is longer exactly when the name holds '"', '$' or '%'.
@@ -68,8 +58,8 @@ struct source_checker : walk_visitor {
         std::string key(name);
         auto [first, is_new] = functions.emplace(key, at);
         if (!is_new) {
-            diagnostic& d = warn(diag::duplicate_function, at, format_message(diag::duplicate_function, {key}));
-            note_at(d, first->second, format_message(diag::note_first_function, {key}));
+            report<diag::duplicate_function>(found, text.text_range(at), key)
+                .note<diag::note_first_function>(text.text_range(first->second), key);
         } else {
             check_letter_case(at, key);
         }
@@ -100,8 +90,8 @@ struct source_checker : walk_visitor {
             if (capitals) folded.emplace(std::move(lower), names.headers.size());
             return;
         }
-        diagnostic& d = warn(diag::case_clash, at, format_message(diag::case_clash, {name, other_name}));
-        note_at(d, other_at, format_message(diag::note_function_defined, {other_name}));
+        report<diag::case_clash>(found, text.text_range(at), name, other_name)
+            .note<diag::note_function_defined>(text.text_range(other_at), other_name);
     }
 
     // Blocks. The hooks that the walk calls at every level of its recursion
@@ -127,7 +117,7 @@ struct source_checker : walk_visitor {
         for (std::string_view keyword : {conditional_keyword, loop_keyword}) {
             if (!opener.starts_with(keyword)) continue;
             if (is_blank(opener.substr(keyword.size())))
-                warn(diag::empty_condition, at, format_message(diag::empty_condition, {bare(keyword)}));
+                report<diag::empty_condition>(found, text.text_range(at), bare(keyword));
             else if (opener.find(comment_mark) != std::string_view::npos)
                 check_control_comment(text, found, at, bare(keyword));
         }
@@ -195,7 +185,7 @@ struct source_checker : walk_visitor {
         } else if (std::string_view core = trim_blanks(line); is_brace_with_more(core, line)) {
             check_brace_statement(text, found, at, core);
         } else if (line == open_brace && !after_opener) {
-            warn(diag::stray_brace, at, format_message(diag::stray_brace));
+            report<diag::stray_brace>(found, text.text_range(at));
         } else if (line.starts_with('\t')) {
             state.opened_nothing = check_tab_indent(text, found, at, core);
         } else if (std::string_view keyword = miscased_keyword(line); !keyword.empty()) {
@@ -204,9 +194,9 @@ struct source_checker : walk_visitor {
         } else if (lookalike_at(line, 0).size) {
             state.opened_nothing = check_lookalike_indent(text, found, at, line);
         } else if (line.starts_with(header_keyword)) {
-            std::string block(open.back().name);
-            diagnostic& d = warn(diag::function_in_block, at, format_message(diag::function_in_block, {block}));
-            note_at(d, open.back().at, format_message(diag::note_block_lacks_close, {block}));
+            std::string_view block = open.back().name;
+            report<diag::function_in_block>(found, text.text_range(at), block)
+                .note<diag::note_block_lacks_close>(text.text_range(open.back().at), block);
             state.opened_nothing = true;
         } else {
             state.opened_nothing = check_keyword_space(text, found, at, line);
@@ -216,13 +206,13 @@ struct source_checker : walk_visitor {
     void check_else_statement(level_state& state, before_else last, std::size_t at) {
         if (last == before_else::conditional && state.detached_by) {
             std::size_t detached_at = state.detached_by - 1;
-            diagnostic& d = warn(diag::detached_else, at,
-                                 format_message(diag::detached_else,
-                                                {state.detached_by_comment, text.line_of(detached_at)}));
-            note_at(d, detached_at, format_message(diag::note_detached_by, {state.detached_by_comment}));
+            report<diag::detached_else>(found, text.text_range(at), state.detached_by_comment,
+                                        text.line_of(detached_at))
+                .note<diag::note_detached_by>(text.text_range(detached_at), state.detached_by_comment)
+                .fix(remove_line(text, detached_at));
             state.opened_nothing = true;
         } else if (last == before_else::loop) {
-            warn(diag::else_after_loop, at, format_message(diag::else_after_loop));
+            report<diag::else_after_loop>(found, text.text_range(at));
             state.opened_nothing = true;
         }
     }
@@ -240,24 +230,23 @@ struct source_checker : walk_visitor {
     void failed(const translation_failure& failure) {
         if (failure.id == diag::unterminated_block) {
             std::size_t last = text.line_of(source.bytes().size());
-            std::size_t end = text.raw(text.lines.starts[last - 1]).size() + 1;
-            std::string block(open.back().name);
-            diagnostic& d = add(diag::unterminated_block, {last, end, end + 1},
-                                format_message(diag::unterminated_block, {block}));
-            note_at(d, open.back().at, format_message(diag::note_block_opens, {block}));
+            std::size_t start = text.lines.starts[last - 1];
+            std::size_t end = start + text.raw(start).size();
+            std::string_view block = open.back().name;
+            diagnostic_builder d = report<diag::unterminated_block>(found, {end, end + 1}, block);
+            d.note<diag::note_block_opens>(text.text_range(open.back().at), block);
             explain_invisibles(text, d, open.back().at);
             return;
         }
         std::size_t at = failure.at;
-        diagnostic& d = add(failure.id, text.text_range(at), format_message(failure.id, {failure.subject}));
+        diagnostic_builder d = report_failure(found, failure, text.text_range(at));
         if (failure.id == diag::expected_brace) {
-            note_at(d, open.back().at,
-                    format_message(diag::note_expected_brace_opener, {text.text_of(open.back().at)}));
-            if (is_skipped_line(text.text_of(at))) note_at(d, at, format_message(diag::note_expected_brace_skipped));
+            d.note<diag::note_expected_brace_opener>(text.text_range(open.back().at), text.text_of(open.back().at));
+            if (is_skipped_line(text.text_of(at))) d.note<diag::note_expected_brace_skipped>(text.text_range(at));
         }
         if (std::string_view keyword = miscased_keyword(text.text_of(at)); !keyword.empty()) {
             std::string_view written = text.text_of(at).substr(0, bare(keyword).size());
-            note_at(d, at, format_message(diag::note_keyword_case, {written, bare(keyword)}));
+            d.note<diag::note_keyword_case>(text.text_range(at), written, bare(keyword));
         }
         explain_invisibles(text, d, at);
     }
@@ -289,12 +278,15 @@ check_result check_source(source_stream source, std::size_t limit, std::string_v
     return result;
 }
 
+check_result unreadable(const std::string& path) {
+    check_result result;
+    diagnostic_list found{result.diagnostics};
+    report<diag::read_error>(found, {}, path);
+    return result;
+}
+
 check_result check_file(const std::string& path) {
     platform::loaded_file file;
-    if (!platform::load_file(path, false, end_of_input, file)) {
-        check_result result;
-        result.diagnostics.push_back({diag::read_error, {0, 0, 0}, format_message(diag::read_error, {path}), {}});
-        return result;
-    }
+    if (!platform::load_file(path, false, end_of_input, file)) return unreadable(path);
     return check_source(source_owning(std::move(file.data)), static_cast<std::size_t>(-1), path);
 }

@@ -1,39 +1,70 @@
 #pragma once
 
+// A diagnostic as the checker builds it, where it finds the mistake: its
+// row of the table, the bytes it is about, its message, the notes that
+// explain it and the fixes that repair it. Places are byte offsets into the
+// source to the end; each report (GNU, JSON, SARIF, the language server)
+// turns them into lines and columns as its readers count them.
+
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "check/script_names.h"
 #include "syntax/diagnostics.h"
+#include "syntax/failure.h"
 
-// Lines count from 1; columns count bytes of the line as it stands in the
-// file, from 1, and a range ends before `end_column`.
-struct location {
-    std::size_t line = 1;
-    std::size_t column = 1;
-    std::size_t end_column = 1;
+// The bytes [from, to) of a source; `nowhere` for what is about the whole
+// file (one that cannot be read, its index file).
+struct byte_range {
+    static constexpr std::size_t nowhere = static_cast<std::size_t>(-1);
+
+    std::size_t from = nowhere;
+    std::size_t to = nowhere;
+
+    bool is_somewhere() const { return from != nowhere; }
+};
+
+// Replaces the bytes [from, to) of the source by `text`.
+struct text_edit {
+    std::size_t from;
+    std::size_t to;
+    std::string text;
+};
+
+// How sure a fix is of what the writer meant: a certain fix is the one
+// reading of a mistake that cannot be anything else; a suggested one is a
+// likely reading, for the writer to confirm.
+enum class applicability { certain, suggested };
+
+struct source_fix {
+    std::string title;
+    std::vector<text_edit> edits;  // in source order, none overlapping
+    applicability kind = applicability::certain;
 };
 
 struct note {
-    location where;
+    byte_range where;
     std::string message;
     std::string file{};  // where it is, when that is another script checked with this one
 };
 
 struct diagnostic {
     diag id = diag::unknown_line;
-    location where;
+    byte_range where;
     std::string message;
-    std::vector<note> notes;
+    std::vector<note> notes{};
+    std::vector<source_fix> fixes{};
 };
 
-// Puts diagnostics in source order, those of one place in the order found.
+// Puts diagnostics in source order, those of one place in the order found;
+// those about the whole file come first.
 inline void sort_by_place(std::vector<diagnostic>& list) {
-    std::stable_sort(list.begin(), list.end(), [](const diagnostic& a, const diagnostic& b) {
-        return a.where.line != b.where.line ? a.where.line < b.where.line : a.where.column < b.where.column;
-    });
+    auto key = [](const diagnostic& d) { return d.where.is_somewhere() ? d.where.from + 1 : 0; };
+    std::stable_sort(list.begin(), list.end(),
+                     [&](const diagnostic& a, const diagnostic& b) { return key(a) < key(b); });
 }
 
 inline severity level_of(const diagnostic& d) { return kind_of(d.id).level; }
@@ -44,21 +75,59 @@ inline std::string_view name_of(const diagnostic& d) { return kind_of(d.id).name
 // few thousand do; the error where the translator stops is always kept.
 struct diagnostic_list {
     std::vector<diagnostic>& kept;
-    std::size_t limit;
+    std::size_t limit = static_cast<std::size_t>(-1);
     std::size_t more = 0;
-    diagnostic scratch{};
 
-    diagnostic& add(diagnostic d) {
-        if (kept.size() < limit || level_of(d) == severity::error) {
-            kept.push_back(std::move(d));
-            return kept.back();
-        }
-        ++more;
-        scratch = std::move(d);
-        scratch.notes.clear();
-        return scratch;
+    bool keeps(severity level) const { return kept.size() < limit || level == severity::error; }
+};
+
+// What report() gives: the diagnostic just added, to attach notes and fixes
+// to. Past the limit it holds none, and what is attached is never built.
+// It stands for the diagnostic until the next one is reported.
+struct diagnostic_builder {
+    diagnostic* built;
+
+    explicit operator bool() const { return built != nullptr; }
+
+    template <diag id, class... Args>
+    diagnostic_builder& note(byte_range where, const Args&... args) {
+        static_assert(kind_of(id).level == severity::note, "a note is a row of the table's notes");
+        if (built) built->notes.push_back({where, format_message<id>(args...)});
+        return *this;
+    }
+    // A note in another script checked with this one.
+    template <diag id, class... Args>
+    diagnostic_builder& note_in(std::string file, byte_range where, const Args&... args) {
+        static_assert(kind_of(id).level == severity::note, "a note is a row of the table's notes");
+        if (built) built->notes.push_back({where, format_message<id>(args...), std::move(file)});
+        return *this;
+    }
+    // Nothing where the mistake has no repair there.
+    diagnostic_builder& fix(std::optional<source_fix> repair) {
+        if (built && repair) built->fixes.push_back(std::move(*repair));
+        return *this;
     }
 };
+
+// Reports the diagnostic `id` about `where`, its message built from exactly
+// the arguments its template takes.
+template <diag id, class... Args>
+diagnostic_builder report(diagnostic_list& found, byte_range where, const Args&... args) {
+    static_assert(kind_of(id).level != severity::note, "a note belongs to a diagnostic: use note()");
+    if (!found.keeps(kind_of(id).level)) {
+        ++found.more;
+        return {nullptr};
+    }
+    found.kept.push_back({id, where, format_message<id>(args...)});
+    return {&found.kept.back()};
+}
+
+// Reports where the translator fails, with the translator's own message.
+inline diagnostic_builder report_failure(diagnostic_list& found, const translation_failure& failure,
+                                         byte_range where) {
+    found.kept.push_back({failure.id, where, format_message(failure.id, {failure.subject})});
+    return {&found.kept.back()};
+}
 
 // What checking one source found, with the source's bytes, so that a report
 // can show the lines it points at.

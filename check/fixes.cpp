@@ -9,35 +9,44 @@
 
 namespace {
 
-// The line a diagnostic is on: where it starts and ends (before its line
-// end), its leading spaces, and where its text starts.
+// The line at `at`: where it starts and ends (before its line end), its
+// leading spaces, and where its text starts.
 struct fix_line {
     std::string_view data;
     std::size_t start, end, text_at;
     std::string_view text() const { return data.substr(text_at, end - text_at); }
     std::string_view indent() const { return data.substr(start, text_at - start); }
-    std::string line_break() const { return data.find("\r\n") != std::string_view::npos ? "\r\n" : "\n"; }
 };
 
-fix_line line_of(std::string_view data, const line_index& lines, std::size_t number) {
-    std::string_view raw = raw_line(lines, data, number);
-    std::size_t start = static_cast<std::size_t>(raw.data() - data.data());
-    return {data, start, start + raw.size(), start + text_column(raw) - 1};
+fix_line line_at_offset(const source_text& text, std::size_t at) {
+    std::string_view raw = text.raw(at);
+    return {text.data, at, at + raw.size(), text.text_start(at)};
 }
 
-std::optional<source_fix> one_edit(std::string title, std::size_t from, std::size_t to, std::string text) {
-    return source_fix{std::move(title), {{from, to, std::move(text)}}};
+std::optional<source_fix> one_edit(std::string title, std::size_t from, std::size_t to, std::string replacement,
+                                   applicability kind = applicability::certain) {
+    return source_fix{std::move(title), {{from, to, std::move(replacement)}}, kind};
 }
 
-std::optional<source_fix> remove_detaching_line(const fix_line&, const line_index& lines, const diagnostic& d) {
-    if (d.notes.empty()) return std::nullopt;
-    std::size_t number = d.notes[0].where.line;
-    std::size_t start = lines.starts[number - 1];
-    std::size_t next = number < lines.starts.size() ? lines.starts[number] : start;
-    return one_edit("Remove the line that detaches 'else'", start, next, "");
+// The tabs and lookalikes of spaces before the keyword go; the leading
+// spaces indent it.
+std::optional<source_fix> remove_before_keyword(const source_text& text, std::size_t at, std::string title) {
+    fix_line line = line_at_offset(text, at);
+    std::size_t keyword = line.text_at + skip_blanks_and_lookalikes(line.text(), 0);
+    return one_edit(std::move(title), line.text_at, keyword, "");
 }
 
-std::optional<source_fix> fix_brace_line(const fix_line& line) {
+}  // namespace
+
+std::optional<source_fix> remove_line(const source_text& text, std::size_t at) {
+    std::size_t end = at + text.raw(at).size();
+    std::size_t feed = text.data.find('\n', end);
+    std::size_t next = feed == std::string_view::npos ? at : feed + 1;
+    return one_edit("Remove the line that detaches 'else'", at, next, "", applicability::suggested);
+}
+
+std::optional<source_fix> split_brace_line(source_text& text, std::size_t at) {
+    fix_line line = line_at_offset(text, at);
     std::string_view core = trim_blanks(line.text());
     if (core == open_brace || core == close_brace)
         return one_edit(std::string("Put '") + core.front() + "' alone on its line", line.text_at, line.end,
@@ -47,72 +56,62 @@ std::optional<source_fix> fix_brace_line(const fix_line& line) {
     if (!rest.starts_with(else_keyword)) return std::nullopt;
     std::string_view after = trim_blanks(rest.substr(else_keyword.size()));
     if (!after.empty() && after != open_brace) return std::nullopt;
-    std::string br = line.line_break(), indent(line.indent());
+    std::string br(text.line_break()), indent(line.indent());
     std::string lines = std::string(close_brace) + br + indent + std::string(else_keyword);
     if (!after.empty()) lines += br + indent + std::string(open_brace);
     return one_edit("Split '} else {' into lines of their own", line.text_at, line.end, lines);
 }
 
-std::optional<source_fix> add_keyword_space(const fix_line& line) {
-    std::string_view text = line.text();
-    std::string_view word = text.starts_with(bare(loop_keyword)) ? bare(loop_keyword) : bare(conditional_keyword);
-    std::size_t at = line.text_at + word.size();
-    std::size_t replaced = at < line.end && line.data[at] == '\t' ? 1 : lookalike_at(line.data.substr(0, line.end), at).size;
-    return one_edit("Add the space after '" + std::string(word) + "'", at, at + replaced, " ");
+std::optional<source_fix> add_keyword_space(const source_text& text, std::size_t at) {
+    fix_line line = line_at_offset(text, at);
+    std::string_view written = line.text();
+    std::string_view word = written.starts_with(bare(loop_keyword)) ? bare(loop_keyword) : bare(conditional_keyword);
+    std::size_t after = line.text_at + word.size();
+    std::size_t replaced =
+        after < line.end && line.data[after] == '\t' ? 1 : lookalike_at(line.data.substr(0, line.end), after).size;
+    return one_edit("Add the space after '" + std::string(word) + "'", after, after + replaced, " ");
 }
 
-// The tabs and lookalikes of spaces before the keyword go; the leading
-// spaces indent it.
-std::optional<source_fix> remove_before_keyword(const fix_line& line, std::string title) {
-    std::size_t keyword = line.text_at + skip_blanks_and_lookalikes(line.text(), 0);
-    return one_edit(std::move(title), line.text_at, keyword, "");
+std::optional<source_fix> indent_with_spaces(const source_text& text, std::size_t at) {
+    return remove_before_keyword(text, at, "Indent with spaces");
 }
 
-std::optional<source_fix> lower_keyword(const fix_line& line) {
+std::optional<source_fix> remove_lookalike_space(const source_text& text, std::size_t at) {
+    return remove_before_keyword(text, at, "Remove what looks like a space");
+}
+
+std::optional<source_fix> lower_keyword(const source_text& text, std::size_t at) {
+    fix_line line = line_at_offset(text, at);
     std::string_view keyword = bare(miscased_keyword(line.text()));
     if (keyword.empty()) return std::nullopt;
     return one_edit("Write '" + std::string(keyword) + "' in lower case", line.text_at, line.text_at + keyword.size(),
                     std::string(keyword));
 }
 
-// The comment moves to a line of its own before the control line.
-std::optional<source_fix> move_comment(const fix_line& line, const diagnostic& d) {
-    std::size_t mark = line.start + d.where.column - 1;
+std::optional<source_fix> move_comment(source_text& text, std::size_t at, std::size_t mark) {
+    fix_line line = line_at_offset(text, at);
     std::size_t cut = mark;
     while (cut > line.text_at && (line.data[cut - 1] == ' ' || line.data[cut - 1] == '\t')) --cut;
     std::string comment(trim_blanks(line.data.substr(mark, line.end - mark)));
     return source_fix{"Move the comment to a line of its own",
-                      {{line.start, line.start, std::string(line.indent()) + comment + line.line_break()},
-                       {cut, line.end, ""}}};
+                      {{line.start, line.start, std::string(line.indent()) + comment + std::string(text.line_break())},
+                       {cut, line.end, ""}},
+                      applicability::suggested};
 }
 
-std::optional<source_fix> unquote_name(const fix_line& line, const diagnostic& d) {
-    std::size_t from = line.start + d.where.column - 1, to = line.start + d.where.end_column - 1;
-    std::string_view name = line.data.substr(from, to - from);
+std::optional<source_fix> call_with_exec(const source_text& text, std::size_t at) {
+    std::size_t start = text.text_start(at);
+    return one_edit("Call the function with 'sp_sc_exec_cvar'", start, start, "sp_sc_exec_cvar ",
+                    applicability::suggested);
+}
+
+std::optional<source_fix> unquote_name(const source_text& text, byte_range where) {
+    std::string_view name = text.data.substr(where.from, where.to - where.from);
     if (name.size() < 3 || name.front() != '"' || name.back() != '"') return std::nullopt;
     std::string_view inner = name.substr(1, name.size() - 2);
     if (inner.find_first_of("\"$% \t") != std::string_view::npos) return std::nullopt;
-    return one_edit("Remove the quotes around the name", from, to, std::string(inner));
-}
-
-}  // namespace
-
-std::optional<source_fix> fix_of(std::string_view data, const line_index& lines, const diagnostic& d) {
-    if (!kind_of(d.id).has_fix || d.where.line == 0 || d.where.line > lines.starts.size()) return std::nullopt;
-    fix_line line = line_of(data, lines, d.where.line);
-    switch (d.id) {
-    case diag::detached_else: return remove_detaching_line(line, lines, d);
-    case diag::brace_statement: return fix_brace_line(line);
-    case diag::keyword_space: return add_keyword_space(line);
-    case diag::tab_indent: return remove_before_keyword(line, "Indent with spaces");
-    case diag::space_lookalike: return remove_before_keyword(line, "Remove what looks like a space");
-    case diag::keyword_case: return lower_keyword(line);
-    case diag::control_comment: return move_comment(line, d);
-    case diag::bare_call: return one_edit("Call the function with 'sp_sc_exec_cvar'", line.text_at, line.text_at,
-                                          "sp_sc_exec_cvar ");
-    case diag::escaped_name: return unquote_name(line, d);
-    default: return std::nullopt;
-    }
+    return one_edit("Remove the quotes around the name", where.from, where.to, std::string(inner),
+                    applicability::suggested);
 }
 
 // The accepted edits are kept by where they start; none meets another, so
@@ -185,11 +184,10 @@ fixed_source fix_source(std::string text, const std::set<std::string, std::less<
     fixed_source out{std::move(text), 0, {}};
     out.result = check_text(out.text, path);
     for (int round = 0; round < 16; ++round) {
-        line_index lines = index_lines(out.result.data);
         std::vector<source_fix> fixes;
         for (const diagnostic& d : out.result.diagnostics)
             if (level_of(d) == severity::warning && !disabled.contains(name_of(d)))
-                if (std::optional<source_fix> fix = fix_of(out.result.data, lines, d)) fixes.push_back(std::move(*fix));
+                fixes.insert(fixes.end(), d.fixes.begin(), d.fixes.end());
         if (fixes.empty()) break;
         kind_counts before = count_kinds(out.result);
         std::string candidate = out.text;

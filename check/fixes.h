@@ -1,8 +1,8 @@
 #pragma once
 
-// The repairs of warnings that have one obvious repair, as byte edits of the
-// source: the language server offers each as a quick fix, and
-// `blockcfg-check --fix` applies those that leave no new diagnostic.
+// The repairs of warnings, as byte edits of the source: the language server
+// offers each as a quick fix, and `blockcfg-check --fix` applies those that
+// leave no new diagnostic.
 
 #include <cstddef>
 #include <functional>
@@ -13,23 +13,23 @@
 #include <vector>
 
 #include "check/diagnostic.h"
-#include "syntax/source_lines.h"
+#include "check/source_text.h"
 
-// Replaces the bytes [from, to) of the source by `text`.
-struct text_edit {
-    std::size_t from;
-    std::size_t to;
-    std::string text;
-};
-
-struct source_fix {
-    std::string title;
-    std::vector<text_edit> edits;  // in source order, none overlapping
-};
-
-// The repair of `d` in `data` (the source up to its end of input), if it
-// has one there.
-std::optional<source_fix> fix_of(std::string_view data, const line_index& lines, const diagnostic& d);
+// The repairs of warnings that have one, each built where its warning is
+// found, for the line that starts at `at`; nothing where the line is not
+// one the repair knows.
+std::optional<source_fix> split_brace_line(source_text& text, std::size_t at);
+std::optional<source_fix> add_keyword_space(const source_text& text, std::size_t at);
+std::optional<source_fix> indent_with_spaces(const source_text& text, std::size_t at);
+std::optional<source_fix> remove_lookalike_space(const source_text& text, std::size_t at);
+std::optional<source_fix> lower_keyword(const source_text& text, std::size_t at);
+// The comment that begins at `mark` moves to a line of its own above.
+std::optional<source_fix> move_comment(source_text& text, std::size_t at, std::size_t mark);
+std::optional<source_fix> call_with_exec(const source_text& text, std::size_t at);
+// The quotes around the name at `name` go.
+std::optional<source_fix> unquote_name(const source_text& text, byte_range name);
+// The line at `at`, which cuts an 'else' off, goes.
+std::optional<source_fix> remove_line(const source_text& text, std::size_t at);
 
 // `data` with the fixes applied, in source order; a fix whose edits meet
 // one already applied is left out. The result counts the fixes applied.

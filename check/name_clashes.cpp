@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "check/fixes.h"
 #include "syntax/output_names.h"
 
 const nested_block* find_nested_block(const block_names& names, std::string_view name) {
@@ -24,9 +25,8 @@ void check_name_clashes(block_names& names, source_text& text, diagnostic_list& 
         const nested_block* clash = find_nested_block(names, header.name);
         if (!clash) continue;
         const std::string& owner = names.headers[clash->function].name;
-        found.add({diag::name_clash, text.text_range(header.at),
-                         format_message(diag::name_clash, {header.name, owner}),
-                         {{text.text_range(clash->at), format_message(diag::note_nested_block_opens, {header.name})}}});
+        report<diag::name_clash>(found, text.text_range(header.at), header.name, owner)
+            .note<diag::note_nested_block_opens>(text.text_range(clash->at), header.name);
     }
 }
 
@@ -59,10 +59,11 @@ void check_bare_calls(const block_names& names, source_text& text, diagnostic_li
         std::string_view word = text.data.substr(bare.at, bare.size);
         const std::size_t* header = functions.find(word);
         if (!header) continue;
-        location where = text.text_range(line_start_of(text.data, bare.at));
-        where.end_column = where.column + word.size();
-        found.add({diag::bare_call, where, format_message(diag::bare_call, {word, false, ""}),
-                   {{text.text_range(names.headers[*header].at), format_message(diag::note_function_defined, {word})}}});
+        std::size_t at = line_start_of(text.data, bare.at);
+        std::size_t from = text.text_start(at);
+        report<diag::bare_call>(found, {from, from + word.size()}, word, false, "")
+            .note<diag::note_function_defined>(text.text_range(names.headers[*header].at), word)
+            .fix(call_with_exec(text, at));
     }
 }
 
@@ -77,8 +78,7 @@ void check_file_name_lengths(const block_names& names, std::string_view path, so
         // The name is "BASE_NAME.cfg".
         if (!header.first || source.base_name.size() + header.name.size() + 5 <= file_name_limit) continue;
         std::string file = exec_target(source, header.name);
-        found.add({diag::long_file_name, text.text_range(header.at),
-                   format_message(diag::long_file_name, {file, file.size()}), {}});
+        report<diag::long_file_name>(found, text.text_range(header.at), file, file.size());
     }
 }
 
@@ -92,7 +92,6 @@ void check_zero_bytes(source_text& text, std::size_t end, diagnostic_list& found
         std::size_t line = text.line_of(at);
         if (line == reported) continue;
         reported = line;
-        std::size_t column = at - text.lines.starts[line - 1] + 1;
-        found.add({diag::zero_byte, {line, column, column + 1}, format_message(diag::zero_byte), {}});
+        report<diag::zero_byte>(found, {at, at + 1});
     }
 }

@@ -48,6 +48,45 @@ std::string printable(const std::string& text) {
     return shown;
 }
 
+// A place as the reports' readers count it: lines from 1, columns in
+// bytes from 1, a range that ends before `end_column`; line 0 for the
+// whole file.
+struct location {
+    std::size_t line = 0;
+    std::size_t column = 0;
+    std::size_t end_column = 0;
+};
+
+// The files of one report by name, with their lines, so that a note can
+// point into another of them.
+struct report_files {
+    const std::vector<checked_file>& files;
+    std::vector<line_index> indexes;
+
+    explicit report_files(const std::vector<checked_file>& all) : files(all) {
+        for (const checked_file& file : files) indexes.push_back(index_lines(file.result.data));
+    }
+
+    std::size_t find(const std::string& name) const {
+        for (std::size_t i = 0; i < files.size(); ++i)
+            if (files[i].name == name) return i;
+        return files.size();
+    }
+
+    // Both columns count from the start of the line the range begins on.
+    location where(std::size_t file, byte_range range) const {
+        if (file >= files.size() || !range.is_somewhere()) return {};
+        std::size_t line = line_at(indexes[file], range.from);
+        std::size_t start = indexes[file].starts[line - 1];
+        return {line, range.from - start + 1, range.to - start + 1};
+    }
+
+    std::string_view line_text(std::size_t file, std::size_t line) const {
+        if (file >= files.size() || line == 0) return {};
+        return raw_line(indexes[file], files[file].result.data, line);
+    }
+};
+
 void print_heading(std::FILE* out, const palette& p, const std::string& file, const location& where,
                    severity level, const std::string& message, std::string_view name) {
     std::fprintf(out, "%s%s", p.locus, file.c_str());
@@ -134,34 +173,44 @@ std::size_t code_point_column(std::string_view line, std::size_t byte_column) {
     return column;
 }
 
-void report_gnu(std::FILE* out, const checked_file& file, bool color) {
-    if (file.result.diagnostics.empty()) return;
+void report_gnu(std::FILE* out, const std::vector<checked_file>& files, bool color) {
     palette p = colors(color);
-    line_index lines = index_lines(file.result.data);
-    for (const diagnostic& d : file.result.diagnostics) {
-        print_heading(out, p, file.name, d.where, level_of(d), d.message, name_of(d));
-        if (d.where.line > 0) print_source_line(out, p, raw_line(lines, file.result.data, d.where.line), d.where);
-        for (const note& n : d.notes)
-            print_heading(out, p, n.file.empty() ? file.name : n.file, n.where, severity::note, n.message, "");
+    report_files all(files);
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        const checked_file& file = files[f];
+        for (const diagnostic& d : file.result.diagnostics) {
+            location where = all.where(f, d.where);
+            print_heading(out, p, file.name, where, level_of(d), d.message, name_of(d));
+            if (where.line > 0) print_source_line(out, p, all.line_text(f, where.line), where);
+            for (const note& n : d.notes) {
+                std::size_t in = n.file.empty() ? f : all.find(n.file);
+                print_heading(out, p, n.file.empty() ? file.name : n.file, all.where(in, n.where), severity::note,
+                              n.message, "");
+            }
+        }
     }
 }
 
 std::string report_json(const std::vector<checked_file>& files) {
     nlohmann::json all = nlohmann::json::array();
-    for (const checked_file& file : files) {
+    report_files places(files);
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        const checked_file& file = files[f];
         for (const diagnostic& d : file.result.diagnostics) {
             nlohmann::json notes = nlohmann::json::array();
             for (const note& n : d.notes) {
-                notes.push_back({{"line", n.where.line},
-                                 {"column", n.where.column},
-                                 {"end_column", n.where.end_column},
+                location at = places.where(n.file.empty() ? f : places.find(n.file), n.where);
+                notes.push_back({{"line", at.line},
+                                 {"column", at.column},
+                                 {"end_column", at.end_column},
                                  {"message", n.message}});
                 if (!n.file.empty()) notes.back()["file"] = n.file;
             }
+            location where = places.where(f, d.where);
             all.push_back({{"file", file.name},
-                           {"line", d.where.line},
-                           {"column", d.where.column},
-                           {"end_column", d.where.end_column},
+                           {"line", where.line},
+                           {"column", where.column},
+                           {"end_column", where.end_column},
                            {"severity", severity_name(level_of(d))},
                            {"name", name_of(d)},
                            {"message", d.message},
@@ -196,27 +245,24 @@ std::string report_sarif(const std::vector<checked_file>& files, const std::stri
                          {"defaultConfiguration", {{"level", kind->level == severity::warning ? "warning" : "error"}}}});
     }
     nlohmann::json results = nlohmann::json::array();
-    std::vector<line_index> indexes;
-    for (const checked_file& file : files) indexes.push_back(index_lines(file.result.data));
-    // A note may stand in another of the files.
-    auto line_in = [&](const std::string& name, std::size_t number) {
-        for (std::size_t i = 0; i < files.size(); ++i)
-            if (files[i].name == name && number > 0) return raw_line(indexes[i], files[i].result.data, number);
-        return std::string_view();
-    };
-    for (const checked_file& file : files) {
+    report_files places(files);
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        const checked_file& file = files[f];
         std::string uri = uri_of(file.name);
-        auto line_text = [&](std::size_t number) { return line_in(file.name, number); };
         for (const diagnostic& d : file.result.diagnostics) {
+            location where = places.where(f, d.where);
             nlohmann::json result = {{"ruleId", name_of(d)},
                                      {"ruleIndex", rule_index[static_cast<std::size_t>(d.id)]},
                                      {"level", level_of(d) == severity::error ? "error" : "warning"},
                                      {"message", {{"text", d.message}}},
-                                     {"locations", {sarif_location(uri, line_text(d.where.line), d.where)}}};
+                                     {"locations", {sarif_location(uri, places.line_text(f, where.line), where)}}};
             nlohmann::json related = nlohmann::json::array();
             for (const note& n : d.notes) {
+                // A note may stand in another of the files.
                 const std::string& in = n.file.empty() ? file.name : n.file;
-                nlohmann::json place = sarif_location(uri_of(in), line_in(in, n.where.line), n.where);
+                std::size_t other = places.find(in);
+                location at = places.where(other, n.where);
+                nlohmann::json place = sarif_location(uri_of(in), places.line_text(other, at.line), at);
                 place["id"] = related.size();
                 place["message"] = {{"text", n.message}};
                 related.push_back(place);

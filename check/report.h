@@ -12,8 +12,9 @@ struct checked_file {
 };
 
 // The GNU form: "file:line:column: severity: message [-Wname]", then the
-// source line with a caret under the offending text, then the notes.
-void report_gnu(std::FILE* out, const checked_file& file, bool color);
+// source line with a caret under the offending text, then the notes; file
+// by file.
+void report_gnu(std::FILE* out, const std::vector<checked_file>& files, bool color);
 
 // One JSON array of every diagnostic of every file.
 std::string report_json(const std::vector<checked_file>& files);

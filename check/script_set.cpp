@@ -4,6 +4,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "check/fixes.h"
 #include "check/name_clashes.h"
 #include "check/source_text.h"
 #include "syntax/output_names.h"
@@ -22,14 +23,18 @@ struct script_set {
     std::vector<checked_file>& files;
     std::vector<source_text> texts;
 
-    location where(std::size_t file, std::size_t at) { return texts[file].text_range(at); }
+    byte_range where(std::size_t file, std::size_t at) const { return texts[file].text_range(at); }
+    // Where a function's header is, or the whole file for its index file.
+    byte_range where(defined_at place) const {
+        if (place.header == no_header) return {};
+        return where(place.file, files[place.file].result.names.headers[place.header].at);
+    }
+    const std::string& name(std::size_t file) const { return files[file].name; }
 
-    void add(std::size_t file, diagnostic d) { files[file].result.diagnostics.push_back(std::move(d)); }
-
-    note note_at(defined_at place, std::string message) {
-        location at{0, 0, 0};
-        if (place.header != no_header) at = where(place.file, files[place.file].result.names.headers[place.header].at);
-        return {at, std::move(message), files[place.file].name};
+    template <diag id, class... Args>
+    diagnostic_builder report(std::size_t file, byte_range at, const Args&... args) {
+        diagnostic_list found{files[file].result.diagnostics};
+        return ::report<id>(found, at, args...);
     }
 };
 
@@ -42,9 +47,9 @@ void check_variables(script_set& set) {
             if (!header.first) continue;
             auto earlier = functions.find(header.name);
             if (earlier != functions.end() && earlier->second.file != file) {
-                set.add(file, {diag::script_clash, set.where(file, header.at),
-                               format_message(diag::script_clash, {false, header.name, set.files[earlier->second.file].name}),
-                               {set.note_at(earlier->second, format_message(diag::note_function_defined, {header.name}))}});
+                defined_at first = earlier->second;
+                set.report<diag::script_clash>(file, set.where(file, header.at), false, header.name, set.name(first.file))
+                    .note_in<diag::note_function_defined>(set.name(first.file), set.where(first), header.name);
                 continue;
             }
             functions.emplace(header.name, defined_at{file, h});
@@ -53,16 +58,14 @@ void check_variables(script_set& set) {
             for (std::size_t other = 0; other < file; ++other) {
                 const block_names& others = set.files[other].result.names;
                 if (const nested_block* block = find_nested_block(others, header.name))
-                    set.add(file, {diag::script_clash, set.where(file, header.at),
-                                   format_message(diag::script_clash, {false, header.name, set.files[other].name}),
-                                   {{set.where(other, block->at),
-                                     format_message(diag::note_nested_block_opens, {header.name}), set.files[other].name}}});
+                    set.report<diag::script_clash>(file, set.where(file, header.at), false, header.name, set.name(other))
+                        .note_in<diag::note_nested_block_opens>(set.name(other), set.where(other, block->at),
+                                                               header.name);
                 for (std::size_t o = 0; o < others.headers.size(); ++o) {
                     const std::string& name = others.headers[o].name;
                     if (const nested_block* block = find_nested_block(names, name))
-                        set.add(file, {diag::script_clash, set.where(file, block->at),
-                                       format_message(diag::script_clash, {true, name, set.files[other].name}),
-                                       {set.note_at({other, o}, format_message(diag::note_function_defined, {name}))}});
+                        set.report<diag::script_clash>(file, set.where(file, block->at), true, name, set.name(other))
+                            .note_in<diag::note_function_defined>(set.name(other), set.where({other, o}), name);
                 }
             }
         }
@@ -78,16 +81,15 @@ void check_outputs(script_set& set) {
         auto claim = [&](std::string name, defined_at place) {
             auto [earlier, is_new] = written.emplace(std::pair{names.source_directory, name}, place);
             if (is_new || earlier->second.file == file) return;
-            location at{0, 0, 0};
-            if (place.header != no_header) at = set.where(file, checked.result.names.headers[place.header].at);
-            std::string other = set.files[earlier->second.file].name;
-            set.add(file, {diag::output_clash, at,
-                           format_message(diag::output_clash, {place.header == no_header, name, other}),
-                           {set.note_at(earlier->second, earlier->second.header == no_header
-                                                             ? format_message(diag::note_writes_index, {name})
-                                                             : format_message(diag::note_function_defined,
-                                                                              {set.files[earlier->second.file].result.names
-                                                                                   .headers[earlier->second.header].name}))}});
+            defined_at first = earlier->second;
+            const std::string& other = set.name(first.file);
+            diagnostic_builder d =
+                set.report<diag::output_clash>(file, set.where(place), place.header == no_header, name, other);
+            if (first.header == no_header)
+                d.note_in<diag::note_writes_index>(other, {}, name);
+            else
+                d.note_in<diag::note_function_defined>(other, set.where(first),
+                                                       set.files[first.file].result.names.headers[first.header].name);
         };
         claim(names.base_name + ".cfg", {file, no_header});
         for (std::size_t h = 0; h < checked.result.names.headers.size(); ++h)
@@ -113,11 +115,11 @@ void check_calls_across(script_set& set) {
             for (std::size_t other = 0; other < set.files.size(); ++other) {
                 const std::size_t* header = other == file ? nullptr : finders[other].find(word);
                 if (!header) continue;
-                location range = set.where(file, line_start_of(data, bare.at));
-                range.end_column = range.column + word.size();
-                set.add(file, {diag::bare_call, range,
-                               format_message(diag::bare_call, {word, true, set.files[other].name}),
-                               {set.note_at({other, *header}, format_message(diag::note_function_defined, {word}))}});
+                std::size_t at = line_start_of(data, bare.at);
+                std::size_t from = set.texts[file].text_start(at);
+                set.report<diag::bare_call>(file, {from, from + word.size()}, word, true, set.name(other))
+                    .note_in<diag::note_function_defined>(set.name(other), set.where({other, *header}), word)
+                    .fix(call_with_exec(set.texts[file], at));
                 break;
             }
         }

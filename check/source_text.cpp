@@ -25,10 +25,15 @@ std::string_view source_text::text_of(std::size_t at) const {
     return whole.substr(std::min(whole.size(), text_column(whole) - 1));
 }
 
-location source_text::text_range(std::size_t at) {
+byte_range source_text::text_range(std::size_t at) const {
     std::string_view whole = cut_at_zero(raw(at));
     std::size_t column = text_column(whole);
-    return {line_of(at), column, std::max(whole.size() + 1, column + 1)};
+    return {at + column - 1, at + std::max(whole.size() + 1, column + 1) - 1};
+}
+
+std::string_view source_text::line_break() {
+    if (break_text.empty()) break_text = data.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+    return break_text;
 }
 
 namespace {
@@ -108,27 +113,25 @@ std::string code_point_digits(unsigned code) {
     return digits;
 }
 
-void explain_invisibles(source_text& text, diagnostic& d, std::size_t at) {
+void explain_invisibles(const source_text& text, diagnostic_builder& d, std::size_t at) {
+    if (!d) return;
     std::string_view whole = text.raw(at);
-    std::size_t line = text.line_of(at);
-    if (line == 1 && whole.starts_with("\xEF\xBB\xBF"))
-        d.notes.push_back({{1, 1, 4}, format_message(diag::note_byte_order_mark)});
+    bool marked = at == 0 && whole.starts_with("\xEF\xBB\xBF");
+    if (marked) d.note<diag::note_byte_order_mark>({0, 3});
     std::size_t column = text_column(whole);
-    if (column <= whole.size() && whole[column - 1] == '\t')
-        d.notes.push_back({{line, column, column + 1}, format_message(diag::note_tab)});
+    if (column <= whole.size() && whole[column - 1] == '\t') d.note<diag::note_tab>({at + column - 1, at + column});
     std::size_t cr = whole.find('\r');
-    if (cr != std::string_view::npos) d.notes.push_back({{line, cr + 1, cr + 2}, format_message(diag::note_lone_cr)});
+    if (cr != std::string_view::npos) d.note<diag::note_lone_cr>({at + cr, at + cr + 1});
     std::string_view visible = cut_at_zero(whole);
-    for (std::size_t i = line == 1 && whole.starts_with("\xEF\xBB\xBF") ? 3 : 0; i < visible.size(); ++i) {
+    for (std::size_t i = marked ? 3 : 0; i < visible.size(); ++i) {
         space_lookalike l = lookalike_at(visible, i);
         if (!l.size) continue;
-        d.notes.push_back({{line, i + 1, i + 1 + l.size}, format_message(diag::note_space_lookalike, {l.name, code_point_digits(l.code)})});
+        d.note<diag::note_space_lookalike>({at + i, at + i + l.size}, l.name, code_point_digits(l.code));
         break;
     }
 
     std::size_t last = visible.find_last_not_of(" \t");
     std::size_t end = last == std::string_view::npos ? 0 : last + 1;
     if (end < visible.size() && end + 1 >= column)
-        d.notes.push_back({{line, end + 1, visible.size() + 1},
-                           format_message(diag::note_trailing_blank, {trailing_kind(visible.substr(end))})});
+        d.note<diag::note_trailing_blank>({at + end, at + visible.size()}, trailing_kind(visible.substr(end)));
 }

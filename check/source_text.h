@@ -18,14 +18,21 @@ bool is_blank(std::string_view text);
 struct source_text {
     std::string_view data;
     line_index lines{};  // built when the first diagnostic needs a line number
+    std::string_view break_text{};  // found when the first fix needs it
 
     std::size_t line_of(std::size_t at);
     std::string_view raw(std::size_t at) const { return raw_line_at(data, at); }
     // The line's text as the translator reads it, without the escaping:
     // past its leading spaces and up to a zero byte.
     std::string_view text_of(std::size_t at) const;
-    // The range of that text on its line.
-    location text_range(std::size_t at);
+    // Where that text starts.
+    std::size_t text_start(std::size_t at) const { return at + text_column(raw(at)) - 1; }
+    // The range of that text on its line; an empty text is shown as the
+    // byte after it.
+    byte_range text_range(std::size_t at) const;
+    // What a line a fix adds ends in: CR LF where the source has one, LF
+    // otherwise.
+    std::string_view line_break();
 };
 
 // A character that looks like a space and is not one: its length in bytes
@@ -48,4 +55,4 @@ std::string_view miscased_keyword(std::string_view text);
 // Notes on a byte order mark, a tab where the text starts, a lone CR and
 // trailing white space of the line at `at`, and on a keyword with capitals
 // and a character that looks like a space on it.
-void explain_invisibles(source_text& text, diagnostic& d, std::size_t at);
+void explain_invisibles(const source_text& text, diagnostic_builder& d, std::size_t at);

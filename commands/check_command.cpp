@@ -100,16 +100,16 @@ check_options parse(const std::vector<std::string>& args) {
         } else if (option.name == "-W" && is_warning_name(value)) {
             options.disabled.erase(std::string(value));
         } else if (option.name == "-W") {
-            throw usage_error{"unknown warning '" + option.text + "' (--help lists them)"};
+            throw usage_error{format_message<diag::usage_unknown_warning>(option.text)};
         } else {
-            throw usage_error{"unknown option '" + option.text + "'"};
+            throw usage_error{format_message<diag::usage_unknown_option>(option.text)};
         }
     }
-    if (options.files.empty()) throw usage_error{"no input files"};
-    if (options.diff && !options.fix) throw usage_error{"--diff goes with --fix"};
+    if (options.files.empty()) throw usage_error{format_message<diag::usage_no_files>()};
+    if (options.diff && !options.fix) throw usage_error{format_message<diag::usage_diff_without_fix>()};
     if (options.fix && !options.diff)
         for (const std::string& file : options.files)
-            if (file == "-") throw usage_error{"--fix needs files to rewrite, or --diff"};
+            if (file == "-") throw usage_error{format_message<diag::usage_fix_without_files>()};
     return options;
 }
 
@@ -119,11 +119,7 @@ check_result fix_file(const check_options& options, const std::string& path, con
     bool from_stdin = path == "-";
     std::string bytes, reason;
     platform::file_stamp stamp;
-    if (from_stdin && !platform::read_whole_stream(stdin, bytes)) {
-        check_result unread;
-        unread.diagnostics.push_back({diag::read_error, {0, 0, 0}, format_message(diag::read_error, {"/dev/stdin"}), {}});
-        return unread;
-    }
+    if (from_stdin && !platform::read_whole_stream(stdin, bytes)) return unreadable("/dev/stdin");
     if (!from_stdin && !platform::read_whole_file(path, bytes, stamp, reason)) return check_file(path);
     std::string original = bytes;
     fixed_source fixed = fix_source(std::move(bytes), options.disabled, from_stdin ? "" : path);
@@ -131,8 +127,7 @@ check_result fix_file(const check_options& options, const std::string& path, con
         if (options.diff) {
             print_diff(io.out, from_stdin ? "<stdin>" : path, original, fixed.text);
         } else if (!platform::replace_file(path, fixed.text, stamp, reason)) {
-            std::fprintf(io.err, "blockcfg-check: cannot write %s%s%s\n", path.c_str(), reason.empty() ? "" : ": ",
-                         reason.c_str());
+            write_message<diag::cannot_write>(io.err, "blockcfg-check: ", path, !reason.empty(), reason);
             failed = true;
             return check_source(source_from_text(original), static_cast<std::size_t>(-1), path);
         }
@@ -173,7 +168,7 @@ int check_all(const check_options& options, const check_streams& io) {
     }
     bool color = options.color == "always" || (options.color == "auto" && io.err_is_terminal && !io.no_color);
     if (options.format == output_format::gnu) {
-        for (const checked_file& file : files) report_gnu(io.err, file, color);
+        report_gnu(io.err, files, color);
         print_count(io.err, files);
     } else {
         std::string report = options.format == output_format::json ? report_json(files)

@@ -60,33 +60,35 @@ fmt_options parse(const std::vector<std::string>& args) {
     }
     if (options.files.empty()) options.files.push_back("-");
     if (options.write && options.files.size() == 1 && options.files[0] == "-")
-        throw usage_error{"-w needs files to rewrite"};
+        throw usage_error{format_message<diag::usage_write_without_files>()};
     return options;
 }
 
 std::string read_stream(std::FILE* in) {
     std::string bytes;
-    if (!platform::read_whole_stream(in, bytes)) throw file_error{"cannot read standard input"};
+    if (!platform::read_whole_stream(in, bytes)) throw file_error{format_message<diag::cannot_read_input>()};
     return bytes;
 }
 
 std::string read_path(const std::string& path, platform::file_stamp& stamp) {
     std::string bytes, reason;
-    if (!platform::read_whole_file(path, bytes, stamp, reason)) throw file_error{"cannot read " + path + ": " + reason};
+    if (!platform::read_whole_file(path, bytes, stamp, reason))
+        throw file_error{format_message<diag::cannot_read>(path, reason)};
     return bytes;
 }
 
 void rewrite(const std::string& path, const std::string& text, const platform::file_stamp& stamp) {
     std::string reason;
     if (!platform::replace_file(path, text, stamp, reason))
-        throw file_error{"cannot write " + path + (reason.empty() ? "" : ": " + reason)};
+        throw file_error{format_message<diag::cannot_write>(path, !reason.empty(), reason)};
 }
 
 // A source that does not translate is left as it is; its error is shown as
 // the checker shows it, with the warnings that explain it.
 void report_failure(std::FILE* err, const std::string& name, const std::string& original) {
-    checked_file file{name, check_source(source_from_text(original))};
-    report_gnu(err, file, false);
+    std::vector<checked_file> files;
+    files.push_back({name, check_source(source_from_text(original))});
+    report_gnu(err, files, false);
 }
 
 // Formats one file; the result is whether it stands formatted.

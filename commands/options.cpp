@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
+#include <algorithm>
 
 #include "platform/platform.h"
+#include "format/indent_setting.h"
 #include "syntax/diagnostics.h"
 
 std::optional<int> answer_help_or_version(const std::vector<std::string>& args, const char* usage,
@@ -58,7 +61,7 @@ command_line read_command_line(const std::vector<std::string>& args, std::span<c
         }
         std::string value;
         const option_spec* spec = match(arg, table, value);
-        if (!spec) throw usage_error{"unknown option '" + args[i] + "'"};
+        if (!spec) throw usage_error{format_message<diag::usage_unknown_option>(args[i])};
         bool value_follows = spec->kind == option_spec::value && arg == spec->name;
         if (value_follows) value = i + 1 < args.size() ? args[++i] : "";
         line.options.push_back({spec->name, std::move(value), args[i - (value_follows ? 1 : 0)]});
@@ -66,8 +69,27 @@ command_line read_command_line(const std::vector<std::string>& args, std::span<c
     return line;
 }
 
+namespace {
+
+// "PROGRAM: ", built without allocating; a longer name is cut.
+struct program_prefix {
+    char bytes[256];
+    std::size_t size = 0;
+
+    explicit program_prefix(std::string_view program) {
+        program = program.substr(0, sizeof bytes - 2);
+        std::copy(program.begin(), program.end(), bytes);
+        size = program.size();
+        bytes[size++] = ':';
+        bytes[size++] = ' ';
+    }
+    std::string_view text() const { return {bytes, size}; }
+};
+
+}  // namespace
+
 int report_usage_error(const char* program, const usage_error& error, std::FILE* err) {
-    std::fprintf(err, "%s: %s; try '%s --help'\n", program, error.message.c_str(), program);
+    write_message<diag::usage_frame>(err, program_prefix(program).text(), error.message, program);
     return 2;
 }
 
@@ -75,8 +97,7 @@ std::vector<std::string> arguments_of(int argc, char** argv, const char* prefix)
     try {
         return platform::command_line_arguments(argc, argv);
     } catch (const std::bad_alloc&) {
-        std::string_view text = kind_of(diag::out_of_memory).message;  // a template without arguments
-        std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
+        write_message<diag::out_of_memory>(stderr, prefix);
         std::exit(1);
     }
 }
@@ -84,8 +105,8 @@ std::vector<std::string> arguments_of(int argc, char** argv, const char* prefix)
 namespace {
 
 void report_output_error(const char* program, int code, std::FILE* err) {
-    std::fprintf(err, "%s: cannot write standard output: %s\n", program,
-                 code ? std::strerror(code) : "Input/output error");
+    write_message<diag::cannot_write_output>(err, program_prefix(program).text(),
+                                             code ? std::strerror(code) : "Input/output error");
 }
 
 }  // namespace
@@ -110,14 +131,13 @@ int close_standard_output(const char* program, int status) {
 }
 
 int report_out_of_memory(const char* program, std::FILE* err) {
-    std::string_view text = kind_of(diag::out_of_memory).message;  // a template without arguments
-    std::fprintf(err, "%s: %.*s\n", program, static_cast<int>(text.size()), text.data());
+    write_message<diag::out_of_memory>(err, program_prefix(program).text());
     return 1;
 }
 
 int indent_option(const std::string& value) {
     if (value.empty() || value.size() > 2 || value.find_first_not_of("0123456789") != std::string::npos ||
-        std::stoi(value) > 16)
-        throw usage_error{"--indent takes a number of spaces from 0 to 16"};
+        std::stoi(value) > max_indent)
+        throw usage_error{format_message<diag::usage_indent>(max_indent)};
     return std::stoi(value);
 }

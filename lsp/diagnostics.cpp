@@ -12,14 +12,24 @@ namespace {
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-// Columns of the first line, checked with the mark, as the editor's text
-// has them without it.
-void shift_first_line(location& where) {
-    if (where.line != 1) return;
-    where.column = where.column > byte_order_mark.size() ? where.column - byte_order_mark.size() : 1;
-    where.end_column = std::max(where.column + 1, where.end_column > byte_order_mark.size()
-                                                      ? where.end_column - byte_order_mark.size()
-                                                      : 1);
+// A place in the text checked with the mark, as the editor's text has it
+// without: what stood on the mark stands at the start.
+void shift_past_mark(byte_range& where) {
+    if (!where.is_somewhere()) return;
+    std::size_t mark = byte_order_mark.size();
+    where.from = where.from > mark ? where.from - mark : 0;
+    where.to = std::max(where.from + 1, where.to > mark ? where.to - mark : 0);
+}
+
+// A fix of the text checked with the mark, for the editor's text; none
+// where it would change the mark.
+void shift_fixes(std::vector<source_fix>& fixes) {
+    std::size_t mark = byte_order_mark.size();
+    std::erase_if(fixes, [&](const source_fix& fix) {
+        return std::any_of(fix.edits.begin(), fix.edits.end(), [&](const text_edit& e) { return e.from < mark; });
+    });
+    for (source_fix& fix : fixes)
+        for (text_edit& edit : fix.edits) edit.from -= mark, edit.to -= mark;
 }
 
 }  // namespace
@@ -33,8 +43,9 @@ check_result diagnostics_of(const document_view& view, bool hidden_byte_order_ma
     marked += view.text;
     check_result result = check_source(source_from_text(marked), max_published);
     for (diagnostic& d : result.diagnostics) {
-        shift_first_line(d.where);
-        for (note& n : d.notes) shift_first_line(n.where);
+        shift_past_mark(d.where);
+        for (note& n : d.notes) shift_past_mark(n.where);
+        shift_fixes(d.fixes);
     }
     result.data = std::string(view.text);
     return result;

@@ -35,11 +35,6 @@ std::size_t document_view::offset(const json& position) const {
     return offset_of(whole_text, protocol_lines, {line, character}, encoding);
 }
 
-std::size_t document_view::offset_at(std::size_t line, std::size_t column) const {
-    if (line == 0 || line > lines.starts.size()) return 0;
-    return lines.starts[line - 1] + column - 1;
-}
-
 std::pair<std::size_t, std::size_t> document_view::line_around(std::size_t offset) const {
     std::size_t number = line_at(lines, std::min(offset, text.empty() ? 0 : text.size() - 1));
     std::size_t start = lines.starts[number - 1];

@@ -47,11 +47,10 @@ struct document_view {
 
     json position(std::size_t offset) const;
     std::size_t offset(const json& position) const;
-    // A checker location: a line of the translator's and byte columns.
-    std::size_t offset_at(std::size_t line, std::size_t column) const;
     json range(std::size_t from, std::size_t to) const { return {{"start", position(from)}, {"end", position(to)}}; }
-    json range(const location& where) const {
-        return range(offset_at(where.line, where.column), offset_at(where.line, where.end_column));
+    // A checker's place; what is about the whole file stands at its start.
+    json range(byte_range where) const {
+        return where.is_somewhere() ? range(where.from, where.to) : range(0, 0);
     }
     // The translator's line that holds `offset`: its start and its end.
     std::pair<std::size_t, std::size_t> line_around(std::size_t offset) const;

@@ -23,15 +23,14 @@ json code_actions(lsp_server& server, const json& params) {
     json actions = json::array();
     for (const diagnostic& d : diagnostics_of(view).diagnostics) {
         if (level_of(d) != severity::warning) continue;
-        auto [start, end] = view.line_around(view.offset_at(d.where.line, 1));
+        auto [start, end] = view.line_around(d.where.is_somewhere() ? d.where.from : 0);
         if (end < from || start > to) continue;
-        std::optional<source_fix> repair = fix_of(view.text, view.lines, d);
-        if (!repair) continue;
-        actions.push_back({{"title", repair->title},
-                           {"kind", "quickfix"},
-                           {"diagnostics", json::array({protocol_diagnostic(view, uri, d)})},
-                           {"isPreferred", true},
-                           {"edit", {{"changes", {{uri, edits_of(view, *repair)}}}}}});
+        for (const source_fix& repair : d.fixes)
+            actions.push_back({{"title", repair.title},
+                               {"kind", "quickfix"},
+                               {"diagnostics", json::array({protocol_diagnostic(view, uri, d)})},
+                               {"isPreferred", true},
+                               {"edit", {{"changes", {{uri, edits_of(view, repair)}}}}}});
     }
     return actions;
 }

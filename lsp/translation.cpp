@@ -41,7 +41,7 @@ json failure_place(const check_result& checked, position_encoding encoding) {
         if (level_of(d) != severity::error) continue;
         document_view view(checked.data, encoding);
         json place = {{"message", d.message}};
-        if (d.where.line > 0) place["range"] = view.range(d.where);
+        if (d.where.is_somewhere()) place["range"] = view.range(d.where);
         return place;
     }
     return nullptr;

@@ -56,8 +56,9 @@ inline std::string disagreement(const std::string& path, std::FILE* messages) {
     if (failure_message.ends_with('\n')) failure_message.pop_back();
     if (error->id != failure_id || (!failure_message.empty() && error->message != failure_message))
         return "the translator says '" + failure_message + "', the checker '" + error->message + "'";
-    if (error->where.line != stop_line)
+    std::size_t error_line = error->where.is_somewhere() ? line_at(lines, error->where.from) : 0;
+    if (error_line != stop_line)
         return "the translator stops at line " + std::to_string(stop_line) + ", the checker reports line " +
-               std::to_string(error->where.line);
+               std::to_string(error_line);
     return "";
 }

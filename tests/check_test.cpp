@@ -91,7 +91,7 @@ TEST(check_command, nesting_too_deep_is_reported_at_the_refused_line) {
     check_result result = check_source(source_from_text(source));
     ASSERT_EQ(result.diagnostics.size(), 1u);
     EXPECT_EQ(result.diagnostics[0].message, "Nesting too deep: 'sp_sc_flow_while c'");
-    EXPECT_EQ(result.diagnostics[0].where.line, 3u + 2 * 1000);
+    EXPECT_EQ(line_at(index_lines(result.data), result.diagnostics[0].where.from), 3u + 2 * 1000);
 }
 
 TEST(check_command, json_holds_every_field) {

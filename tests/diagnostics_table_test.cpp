@@ -67,6 +67,25 @@ TEST(diagnostics_table, messages_fill_their_arguments) {
               "the line ends in a trailing tab, which the translator keeps as text");
 }
 
+// The templates are read when the table compiles: a malformed one (a stray
+// '%', a %select without its argument, an argument left unused) stops the
+// build, and each row knows how many arguments it takes.
+static_assert(diag_detail::arity_of("plain, 100%% sure") == 0);
+static_assert(diag_detail::arity_of("'%0' and %select{a|b %2}1") == 3);
+static_assert(kind_of(diag::bare_call).arity == 3);
+static_assert(kind_of(diag::out_of_memory).arity == 0);
+
+TEST(diagnostics_table, the_programs_own_messages_come_from_the_table) {
+    EXPECT_EQ(format_message<diag::cannot_write>("a.src", true, "Permission denied"),
+              "cannot write a.src: Permission denied");
+    EXPECT_EQ(format_message<diag::cannot_write>("a.src", false, ""), "cannot write a.src");
+    EXPECT_EQ(format_message<diag::usage_frame>("no input files", "blockcfg-check"),
+              "no input files; try 'blockcfg-check --help'");
+    // A row whose id is known only at run time takes what it is given.
+    EXPECT_EQ(format_message(diag::read_error, {"x.src", "ignored"}), "File read error: x.src");
+    EXPECT_EQ(format_message(diag::unknown_line), "Unknown line: ''");
+}
+
 TEST(diagnostics_table, the_man_page_lists_every_error_and_warning) {
     std::string page = read_file(SOURCE_DIR "/man/blockcfg-check.1.in");
     EXPECT_EQ(man_entries(page, "ERRORS"), table_names(severity::error));
