@@ -1,51 +1,45 @@
 #pragma once
 
 // What the server does for each method of the protocol: the handlers that
-// the method table names. A request's handler returns its result; a
-// notification's adds the messages it sends to `out`.
+// the dispatcher's table names. Each takes the method's parameters and
+// returns its result, as the protocol's structs; a notification's result
+// is the diagnostics it publishes, if any.
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "check/diagnostic.h"
+#include "lsp/protocol.h"
 #include "lsp/server.h"
 
-// A request that may not come now: InvalidRequest.
-struct invalid_request {
-    std::string message;
-};
+using published = std::optional<publish_diagnostics_params>;
 
 // Lifecycle.
-json initialize(lsp_server& server, const json& params);
-json shutdown(lsp_server& server, const json& params);
-void exit_notification(lsp_server& server, const json& params, std::vector<std::string>& out);
+initialize_result initialize(lsp_server& server, const initialize_params& params);
+void shutdown(lsp_server& server);
+void exit_notification(lsp_server& server);
 
 // Document sync, each followed by the document's diagnostics.
-void did_open(lsp_server& server, const json& params, std::vector<std::string>& out);
-void did_change(lsp_server& server, const json& params, std::vector<std::string>& out);
-void did_save(lsp_server& server, const json& params, std::vector<std::string>& out);
-void did_close(lsp_server& server, const json& params, std::vector<std::string>& out);
+published did_open(lsp_server& server, const did_open_params& params);
+published did_change(lsp_server& server, const did_change_params& params);
+published did_save(lsp_server& server, const did_save_params& params);
+published did_close(lsp_server& server, const did_close_params& params);
 
-// The checker's diagnostics, as the protocol carries them.
-// At most max_published of them, and how many more there are.
-constexpr std::size_t max_published = 2000;
-check_result diagnostics_of(const document_view& view, bool hidden_byte_order_mark = false);
-json protocol_diagnostic(const document_view& view, const std::string& uri, const diagnostic& d);
-json publish_diagnostics(const lsp_server& server, const std::string& uri, const lsp_document& document);
+// The checker's diagnostics of the document's analysis, as the protocol
+// carries them.
+publish_diagnostics_params publish_diagnostics(lsp_server& server, const std::string& uri, lsp_document& document);
 
 // Requests on one document.
-json document_symbols(lsp_server& server, const json& params);
-json folding_ranges(lsp_server& server, const json& params);
-json hover(lsp_server& server, const json& params);
-json code_actions(lsp_server& server, const json& params);
-json formatting(lsp_server& server, const json& params);
-json range_formatting(lsp_server& server, const json& params);
+std::vector<document_symbol> document_symbols(lsp_server& server, const document_params& params);
+std::vector<folding_range> folding_ranges(lsp_server& server, const document_params& params);
+std::optional<hover_result> hover(lsp_server& server, const text_document_position_params& params);
+std::vector<code_action> code_actions(lsp_server& server, const code_action_params& params);
+std::vector<lsp_text_edit> formatting(lsp_server& server, const formatting_params& params);
+std::vector<lsp_text_edit> range_formatting(lsp_server& server, const range_formatting_params& params);
 
 // Translation of the saved file, by the translator itself.
 constexpr const char* translate_command = "blockcfg.translate";
-json execute_command(lsp_server& server, const json& params);
-void did_change_configuration(lsp_server& server, const json& params, std::vector<std::string>& out);
+translation_result execute_command(lsp_server& server, const execute_command_params& params);
+published did_change_configuration(lsp_server& server, const did_change_configuration_params& params);
 // The client's settings, from initializationOptions or the configuration.
-void apply_settings(lsp_server& server, const json& settings);
-
-std::string dump(const json& value);
+void apply_settings(lsp_server& server, const blockcfg_settings& settings);

@@ -1,24 +1,20 @@
 // Initialize, shutdown and exit, and document sync.
 #include "lsp/features.h"
 
+#include "lsp/errors.h"
 #include "lsp/file_uris.h"
 #include "platform/platform.h"
 #include "version.h"
 
 namespace {
 
-// The encodings the client offers, in its order of preference.
-position_encoding negotiate(const json& params) {
-    const json* offered = nullptr;
-    if (params.contains("capabilities") && params["capabilities"].contains("general") &&
-        params["capabilities"]["general"].contains("positionEncodings"))
-        offered = &params["capabilities"]["general"]["positionEncodings"];
-    if (offered && offered->is_array())
-        for (const json& name : *offered) {
-            if (name == "utf-8") return position_encoding::utf8;
-            if (name == "utf-32") return position_encoding::utf32;
-            if (name == "utf-16") return position_encoding::utf16;
-        }
+// The first of the encodings the client offers that the server knows.
+position_encoding negotiate(const std::vector<std::string>& offered) {
+    for (const std::string& name : offered) {
+        if (name == "utf-8") return position_encoding::utf8;
+        if (name == "utf-32") return position_encoding::utf32;
+        if (name == "utf-16") return position_encoding::utf16;
+    }
     return position_encoding::utf16;
 }
 
@@ -28,30 +24,18 @@ const char* encoding_name(position_encoding e) {
 
 }  // namespace
 
-json initialize(lsp_server& server, const json& params) {
+initialize_result initialize(lsp_server& server, const initialize_params& params) {
     if (server.initialized) throw invalid_request{"initialize came twice"};
-    server.encoding = negotiate(params);
-    if (params.contains("initializationOptions")) apply_settings(server, params["initializationOptions"]);
+    server.encoding = negotiate(params.position_encodings);
+    apply_settings(server, params.initialization_options);
     server.initialized = true;
-    return {{"capabilities",
-             {{"positionEncoding", encoding_name(server.encoding)},
-              {"textDocumentSync", {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
-              {"documentSymbolProvider", true},
-              {"hoverProvider", true},
-              {"foldingRangeProvider", true},
-              {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
-              {"documentFormattingProvider", true},
-              {"documentRangeFormattingProvider", true},
-              {"executeCommandProvider", {{"commands", {translate_command}}}}}},
-            {"serverInfo", {{"name", "blockcfg-lsp"}, {"version", BLOCKCFG_VERSION}}}};
+    return {encoding_name(server.encoding), text_document_sync_kind::incremental, {"quickfix"}, {translate_command},
+            "blockcfg-lsp", BLOCKCFG_VERSION};
 }
 
-json shutdown(lsp_server& server, const json&) {
-    server.shut_down = true;
-    return nullptr;
-}
+void shutdown(lsp_server& server) { server.shut_down = true; }
 
-void exit_notification(lsp_server& server, const json&, std::vector<std::string>&) { server.exited = true; }
+void exit_notification(lsp_server& server) { server.exited = true; }
 
 namespace {
 
@@ -71,40 +55,33 @@ bool file_begins_with_byte_order_mark(const std::string& uri) {
 
 }  // namespace
 
-void did_open(lsp_server& server, const json& params, std::vector<std::string>& out) {
-    const json& item = params.at("textDocument");
-    std::string uri = item.at("uri").get<std::string>();
-    // Read whole before the document is opened: a didOpen without its text
-    // opens nothing.
-    lsp_document opened{item.at("text").get<std::string>(),
-                        item.contains("version") ? integer_at(item, "version", -uinteger_max - 1, uinteger_max) : 0};
-    opened.hidden_byte_order_mark = file_begins_with_byte_order_mark(uri);
-    lsp_document& document = server.documents[uri] = std::move(opened);
-    out.push_back(dump(publish_diagnostics(server, uri, document)));
+published did_open(lsp_server& server, const did_open_params& params) {
+    const text_document_item& item = params.text_document;
+    lsp_document opened{item.text, item.version.value_or(0)};
+    opened.hidden_byte_order_mark = file_begins_with_byte_order_mark(item.uri);
+    lsp_document& document = server.documents[item.uri] = std::move(opened);
+    return publish_diagnostics(server, item.uri, document);
 }
 
-void did_change(lsp_server& server, const json& params, std::vector<std::string>& out) {
-    lsp_document& document = document_of(server.documents, params);
-    const json& item = params["textDocument"];
-    long long version = item.contains("version") ? integer_at(item, "version", -uinteger_max - 1, uinteger_max)
-                                                 : document.version + 1;
-    for (const json& change : params.at("contentChanges")) apply_change(document, server.encoding, change);
+published did_change(lsp_server& server, const did_change_params& params) {
+    lsp_document& document = document_of(server.documents, params.text_document.uri);
+    long long version = params.version.value_or(document.version + 1);
+    apply_changes(document, server.encoding, params.content_changes);
     document.version = version;
-    out.push_back(dump(publish_diagnostics(server, document_uri(params), document)));
+    return publish_diagnostics(server, params.text_document.uri, document);
 }
 
 // A save may have added or dropped the mark.
-void did_save(lsp_server& server, const json& params, std::vector<std::string>& out) {
-    lsp_document& document = document_of(server.documents, params);
-    std::string uri = document_uri(params);
-    document.hidden_byte_order_mark = file_begins_with_byte_order_mark(uri);
-    out.push_back(dump(publish_diagnostics(server, uri, document)));
+published did_save(lsp_server& server, const did_save_params& params) {
+    const std::string& uri = params.text_document.uri;
+    lsp_document& document = document_of(server.documents, uri);
+    bool marked = file_begins_with_byte_order_mark(uri);
+    if (marked != document.hidden_byte_order_mark) document.analysis.reset();
+    document.hidden_byte_order_mark = marked;
+    return publish_diagnostics(server, uri, document);
 }
 
-void did_close(lsp_server& server, const json& params, std::vector<std::string>& out) {
-    std::string uri = document_uri(params);
-    server.documents.erase(uri);
-    out.push_back(dump({{"jsonrpc", "2.0"},
-                        {"method", "textDocument/publishDiagnostics"},
-                        {"params", {{"uri", uri}, {"diagnostics", json::array()}}}}));
+published did_close(lsp_server& server, const did_close_params& params) {
+    server.documents.erase(params.text_document.uri);
+    return publish_diagnostics_params{params.text_document.uri, std::nullopt, {}};
 }

@@ -13,11 +13,10 @@ struct outline_recorder : walk_visitor {
     const source_stream& source;
     outline& result;
     std::vector<std::size_t> open{};  // indices of the open blocks
-    std::string escaped{};
 
     std::size_t here() const { return current_line_start(source); }
     std::string line_text(std::size_t at) const {
-        std::string_view raw = raw_line_at(source.data, at);
+        std::string_view raw = raw_line_at(source.bytes(), at);
         return std::string(raw.substr(std::min(raw.size(), text_column(raw) - 1)));
     }
 
@@ -25,6 +24,7 @@ struct outline_recorder : walk_visitor {
         std::size_t at = here();
         std::size_t next = source.position;
         outline_block block{std::string(name), line_text(at), level, at, next, outline_block::npos, {}, {}};
+        block.statements.source = source.bytes().data();
         std::size_t index = result.blocks.size();
         if (open.empty())
             result.functions.push_back(index);
@@ -37,25 +37,15 @@ struct outline_recorder : walk_visitor {
         result.blocks[open.back()].close_at = here();
         open.pop_back();
     }
-    bool statements = true;
-
-    // The outline outlives its source, so it keeps escaped copies.
-    void statement_added(int, std::string_view raw) {
-        if (!statements) return;
-        escaped.clear();
-        escape_text(raw, escaped);
-        append_built_statement(result.blocks[open.back()].statements, escaped);
-    }
+    // A statement stays where it stands in the text, which outlives the
+    // outline; it is escaped only when its definition is shown.
+    void statement_added(int, std::string_view raw) { append_statement(result.blocks[open.back()].statements, raw); }
     control_statements controls{};
     void function_started(std::string_view, std::string_view name) { controls.function_started(name); }
-    void control_started(int level, std::string_view raw) {
-        if (statements) controls.start(level, raw);
-    }
-    void sub_block_walked(int level, std::string_view name) {
-        if (statements) controls.add_call(level, name);
-    }
+    void control_started(int level, std::string_view raw) { controls.start(level, raw); }
+    void sub_block_walked(int level, std::string_view name) { controls.add_call(level, name); }
     void control_ended(int level) {
-        if (statements) append_built_statement(result.blocks[open.back()].statements, controls.text(level));
+        append_built_statement(result.blocks[open.back()].statements, controls.text(level));
     }
     void conditional_ended(int level, bool) { control_ended(level); }
     void loop_ended(int level) { control_ended(level); }
@@ -63,12 +53,11 @@ struct outline_recorder : walk_visitor {
 
 }  // namespace
 
-outline outline_of(std::string_view text, bool statements) {
+outline outline_of(std::string_view text) {
     outline result;
-    source_stream source = source_from_text(text);
+    source_stream source = source_borrowing(text.substr(0, input_end(text)));
     source_walk walk{source, {}};
     outline_recorder recorder{{}, source, result};
-    recorder.statements = statements;
     try {
         walk_source(walk, recorder);
     } catch (const translation_failure&) {

@@ -19,7 +19,7 @@ struct outline_block {
     std::size_t opener_at = 0;        // byte offsets of the starts of those lines
     std::size_t brace_at = 0;         // the "{" line
     std::size_t close_at = npos;      // the "}" line, or npos while the block never closed
-    statement_list statements;        // escaped, as the definition holds them
+    statement_list statements;        // its lines stand in the text the outline was made of
     std::vector<std::size_t> children;
 
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
@@ -30,9 +30,9 @@ struct outline {
     std::vector<std::size_t> functions; // the level-0 blocks
 };
 
-// With `statements`, each block's statements too, for its definition
-// lines; the outline alone costs far less on a large document.
-outline outline_of(std::string_view text, bool statements = true);
+// The outline of `text`, which must outlive it: each block's statements
+// point into it, so that they cost no copy of the text.
+outline outline_of(std::string_view text);
 
 // The definition lines the translator writes for a closed block.
 std::string definition_lines(const outline_block& block);

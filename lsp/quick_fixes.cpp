@@ -1,36 +1,27 @@
-// Quick fixes: the edit that repairs a warning with one obvious repair.
+// Quick fixes: the fixes the checker attached to each warning, offered on
+// the lines the editor asks about.
 #include "lsp/features.h"
 
-#include "check/fixes.h"
+#include "lsp/analysis.h"
+#include "lsp/diagnostics.h"
 
-namespace {
-
-json edits_of(const document_view& view, const source_fix& fix) {
-    json edits = json::array();
-    for (const text_edit& edit : fix.edits)
-        edits.push_back({{"range", view.range(edit.from, edit.to)}, {"newText", edit.text}});
-    return edits;
-}
-
-}  // namespace
-
-json code_actions(lsp_server& server, const json& params) {
-    const lsp_document& document = document_of(server.documents, params);
-    std::string uri = document_uri(params);
-    document_view view(document.text, server.encoding);
-    std::size_t from = view.offset(params.at("range").at("start"));
-    std::size_t to = view.offset(params.at("range").at("end"));
-    json actions = json::array();
-    for (const diagnostic& d : diagnostics_of(view).diagnostics) {
+std::vector<code_action> code_actions(lsp_server& server, const code_action_params& params) {
+    const std::string& uri = params.text_document.uri;
+    lsp_document& document = document_of(server.documents, uri);
+    const document_analysis& analysis = analysis_of(document, server.encoding);
+    const document_view& view = analysis.view;
+    std::size_t from = view.offset(params.range.start);
+    std::size_t to = view.offset(params.range.end);
+    std::vector<code_action> actions;
+    for (const diagnostic& d : analysis.checked.diagnostics) {
         if (level_of(d) != severity::warning) continue;
         auto [start, end] = view.line_around(d.where.is_somewhere() ? d.where.from : 0);
         if (end < from || start > to) continue;
-        for (const source_fix& repair : d.fixes)
-            actions.push_back({{"title", repair.title},
-                               {"kind", "quickfix"},
-                               {"diagnostics", json::array({protocol_diagnostic(view, uri, d)})},
-                               {"isPreferred", true},
-                               {"edit", {{"changes", {{uri, edits_of(view, repair)}}}}}});
+        for (const source_fix& repair : d.fixes) {
+            std::vector<lsp_text_edit> edits;
+            for (const text_edit& edit : repair.edits) edits.push_back({view.range(edit.from, edit.to), edit.text});
+            actions.push_back({repair.title, "quickfix", {protocol_diagnostic(view, uri, d)}, true, {{{uri, edits}}}});
+        }
     }
     return actions;
 }

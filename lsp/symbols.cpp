@@ -2,7 +2,7 @@
 // ranges, and hover with a block's generated definition.
 #include "lsp/features.h"
 
-#include "lsp/outline.h"
+#include "lsp/analysis.h"
 
 namespace {
 
@@ -10,68 +10,66 @@ namespace {
 // million blocks would otherwise cost seconds and hundreds of megabytes.
 constexpr std::size_t max_symbols = 10000;
 
-json symbol_of(const document_view& view, const outline& blocks, std::size_t index, std::size_t& budget) {
+document_symbol symbol_of(const document_view& view, const outline& blocks, std::size_t index, std::size_t& budget) {
     --budget;
     const outline_block& block = blocks.blocks[index];
     std::size_t end = block.close_at == outline_block::npos ? view.whole_text.size() : view.line_around(block.close_at).second;
     auto [opener_start, opener_end] = view.line_around(block.opener_at);
-    json children = json::array();
+    std::vector<document_symbol> children;
     for (std::size_t child : block.children)
         if (budget > 0) children.push_back(symbol_of(view, blocks, child, budget));
-    return {{"name", block.name.empty() ? std::string("(empty name)") : block.name},
-            {"detail", block.opener},
-            {"kind", block.level == 0 ? 12 : 2},  // a function, or a module for a nested block
-            {"range", view.range(opener_start, end)},
-            {"selectionRange", view.range(opener_start, opener_end)},
-            {"children", children}};
+    return {block.name.empty() ? std::string("(empty name)") : block.name,
+            block.opener,
+            block.level == 0 ? symbol_kind::function : symbol_kind::module,  // a nested block is a module
+            view.range(opener_start, end),
+            view.range(opener_start, opener_end),
+            std::move(children)};
 }
 
 }  // namespace
 
-json document_symbols(lsp_server& server, const json& params) {
-    const lsp_document& document = document_of(server.documents, params);
-    document_view view(document.text, server.encoding);
-    outline blocks = outline_of(document.text, false);
-    json symbols = json::array();
+std::vector<document_symbol> document_symbols(lsp_server& server, const document_params& params) {
+    lsp_document& document = document_of(server.documents, params.text_document.uri);
+    const outline& blocks = blocks_of(document, server.encoding);
+    const document_view& view = analysis_of(document, server.encoding).view;
+    std::vector<document_symbol> symbols;
     std::size_t budget = max_symbols, shown = 0;
     for (std::size_t function : blocks.functions) {
         if (budget == 0) break;
         symbols.push_back(symbol_of(view, blocks, function, budget));
         ++shown;
     }
-    // The last says what is left out, where the editor shows the outline.
+    // The last says what is left out, where the editor shows the outline:
+    // a string, a note rather than a block.
     if (shown < blocks.functions.size()) {
-        json end = view.range(view.whole_text.size(), view.whole_text.size());
-        symbols.push_back({{"name", std::to_string(blocks.functions.size() - shown) + " more functions not shown"},
-                           {"kind", 15},  // a string: a note, not a block
-                           {"range", end},
-                           {"selectionRange", end}});
+        lsp_range end = view.range(view.whole_text.size(), view.whole_text.size());
+        symbols.push_back({std::to_string(blocks.functions.size() - shown) + " more functions not shown", std::nullopt,
+                           symbol_kind::string, end, end, std::nullopt});
     }
     return symbols;
 }
 
-json folding_ranges(lsp_server& server, const json& params) {
-    const lsp_document& document = document_of(server.documents, params);
-    document_view view(document.text, server.encoding);
-    json ranges = json::array();
-    for (const outline_block& block : outline_of(document.text, false).blocks)
+std::vector<folding_range> folding_ranges(lsp_server& server, const document_params& params) {
+    lsp_document& document = document_of(server.documents, params.text_document.uri);
+    const document_view& view = analysis_of(document, server.encoding).view;
+    std::vector<folding_range> ranges;
+    for (const outline_block& block : blocks_of(document, server.encoding).blocks)
         if (block.close_at != outline_block::npos && ranges.size() < max_symbols)
-            ranges.push_back({{"startLine", view.position(block.opener_at)["line"]},
-                              {"endLine", view.position(block.close_at)["line"]}});
+            ranges.push_back({view.position(block.opener_at).line, view.position(block.close_at).line});
     return ranges;
 }
 
-json hover(lsp_server& server, const json& params) {
-    const lsp_document& document = document_of(server.documents, params);
-    document_view view(document.text, server.encoding);
-    std::size_t line_start = view.line_around(view.offset(params.at("position"))).first;
-    for (const outline_block& block : outline_of(document.text).blocks) {
+std::optional<hover_result> hover(lsp_server& server, const text_document_position_params& params) {
+    lsp_document& document = document_of(server.documents, params.text_document.uri);
+    const document_view& view = analysis_of(document, server.encoding).view;
+    std::size_t line_start = view.line_around(view.offset(params.position)).first;
+    for (const outline_block& block : blocks_of(document, server.encoding).blocks) {
         if (line_start != block.opener_at && line_start != block.brace_at && line_start != block.close_at) continue;
         std::string text = "Block `" + block.name + "`, the console variable `" + block.name + "`";
         text += block.close_at == outline_block::npos ? " (the block never closes)"
                                                       : ":\n\n```\n" + definition_lines(block) + "\n```";
         auto [start, end] = view.line_around(line_start);
-        return {{"contents", {{"kind", "markdown"}, {"value", text}}}, {"range", view.range(start, end)}};
+        return hover_result{{"markdown", text}, view.range(start, end)};
     }
-    return nullptr;
+    return std::nullopt;
 }

@@ -367,6 +367,29 @@ TEST(lsp_diagnostics, a_byte_order_mark_on_disk_is_reported) {
     EXPECT_EQ(open_at(server, file_uri(folder.path / "plain.src"), text).size(), 0u);
 }
 
+// Every feature reads one analysis of the file as the translator reads it:
+// with a hidden mark no block stands, so no fix or symbol is offered for a
+// warning that was never published.
+TEST(lsp_diagnostics, a_hidden_byte_order_mark_is_one_decision_for_every_feature) {
+    scratch_folder folder;
+    const std::string text = "function f\n{\n\tsp_sc_flow_if a\n}\n";
+    lsp_server server = initialized();
+    for (bool marked : {false, true}) {
+        std::filesystem::path path = folder.path / (marked ? "marked.src" : "plain.src");
+        write_bytes(path, (marked ? "\xEF\xBB\xBF" : "") + text);
+        std::string at = file_uri(path);
+        json published = open_at(server, at, text);
+        ASSERT_EQ(published.size(), 1u) << marked;
+        EXPECT_EQ(published[0]["code"], marked ? "unknown-line" : "tab-indent");
+        json whole = {{"start", position(0, 0)}, {"end", position(9, 0)}};
+        json actions = request(server, 1, "textDocument/codeAction",
+                               {{"textDocument", {{"uri", at}}}, {"range", whole}})["result"];
+        EXPECT_EQ(actions.size(), marked ? 0u : 1u) << actions.dump();
+        json symbols = request(server, 2, "textDocument/documentSymbol", {{"textDocument", {{"uri", at}}}})["result"];
+        EXPECT_EQ(symbols.size(), marked ? 0u : 1u) << symbols.dump();
+    }
+}
+
 #ifndef _WIN32
 // The translator itself runs on the saved file; the answer lists the files
 // it wrote, or where it stopped.

@@ -1,30 +1,58 @@
 // The JSON-RPC envelope: what makes a message a request or a notification,
-// the error answers, and the one table of methods with their handlers.
+// the error answers, and the one table of methods, which reads each
+// method's parameters into the protocol's structs, calls its feature and
+// writes what it returns.
 #include <algorithm>
 #include <iterator>
+#include <optional>
+#include <type_traits>
 
+#include "lsp/errors.h"
 #include "lsp/features.h"
+#include "lsp/protocol_json.h"
+
+using json = nlohmann::json;
 
 namespace {
 
-enum error_code {
-    parse_error = -32700,
-    invalid_request_code = -32600,
-    method_not_found = -32601,
-    invalid_params = -32602,
-    server_not_initialized = -32002,
-};
+std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-json error_response(const json& id, int code, const std::string& message) {
-    return {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}};
+json error_response(const json& id, error_code code, const std::string& message) {
+    return {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", static_cast<int>(code)}, {"message", message}}}};
 }
 
 json result_response(const json& id, json result) {
     return {{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}};
 }
 
+json notification(const char* method, json params) {
+    return {{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}};
+}
+
 using request_handler = json (*)(lsp_server&, const json&);
-using notification_handler = void (*)(lsp_server&, const json&, std::vector<std::string>&);
+using notification_handler = published (*)(lsp_server&, const json&);
+
+// A feature's result as JSON: null for none.
+template <class T>
+json result_json(const T& result) {
+    return result;
+}
+template <class T>
+json result_json(const std::optional<T>& result) {
+    return result ? json(*result) : json(nullptr);
+}
+
+// The adapters between the table and the features: the parameters are read
+// whole before the feature runs.
+template <class Params, auto feature>
+json request(lsp_server& server, const json& params) {
+    return result_json(feature(server, params.get<Params>()));
+}
+
+template <class Params, auto feature>
+published notify(lsp_server& server, const json& params) {
+    return feature(server, params.get<Params>());
+}
 
 struct method {
     std::string_view name;
@@ -35,21 +63,27 @@ struct method {
 // Notifications not listed ($/cancelRequest, initialized, $/setTrace, ...)
 // need nothing.
 constexpr method methods[] = {
-    {"initialize", initialize},
-    {"shutdown", shutdown},
-    {"exit", nullptr, exit_notification},
-    {"textDocument/didOpen", nullptr, did_open},
-    {"textDocument/didChange", nullptr, did_change},
-    {"textDocument/didSave", nullptr, did_save},
-    {"textDocument/didClose", nullptr, did_close},
-    {"textDocument/documentSymbol", document_symbols},
-    {"textDocument/foldingRange", folding_ranges},
-    {"textDocument/hover", hover},
-    {"textDocument/codeAction", code_actions},
-    {"textDocument/formatting", formatting},
-    {"textDocument/rangeFormatting", range_formatting},
-    {"workspace/executeCommand", execute_command},
-    {"workspace/didChangeConfiguration", nullptr, did_change_configuration},
+    {"initialize", request<initialize_params, initialize>},
+    {"shutdown", [](lsp_server& server, const json&) -> json {
+         shutdown(server);
+         return nullptr;
+     }},
+    {"exit", nullptr, [](lsp_server& server, const json&) -> published {
+         exit_notification(server);
+         return std::nullopt;
+     }},
+    {"textDocument/didOpen", nullptr, notify<did_open_params, did_open>},
+    {"textDocument/didChange", nullptr, notify<did_change_params, did_change>},
+    {"textDocument/didSave", nullptr, notify<did_save_params, did_save>},
+    {"textDocument/didClose", nullptr, notify<did_close_params, did_close>},
+    {"textDocument/documentSymbol", request<document_params, document_symbols>},
+    {"textDocument/foldingRange", request<document_params, folding_ranges>},
+    {"textDocument/hover", request<text_document_position_params, hover>},
+    {"textDocument/codeAction", request<code_action_params, code_actions>},
+    {"textDocument/formatting", request<formatting_params, formatting>},
+    {"textDocument/rangeFormatting", request<range_formatting_params, range_formatting>},
+    {"workspace/executeCommand", request<execute_command_params, execute_command>},
+    {"workspace/didChangeConfiguration", nullptr, notify<did_change_configuration_params, did_change_configuration>},
 };
 
 const method* find_method(std::string_view name) {
@@ -61,11 +95,11 @@ void answer_request(lsp_server& server, const json& id, const std::string& name,
                     std::vector<std::string>& out) {
     const method* m = find_method(name);
     if (!m || !m->request)
-        out.push_back(dump(error_response(id, method_not_found, "Method not found: " + name)));
-    else if (!server.initialized && m->request != initialize)
-        out.push_back(dump(error_response(id, server_not_initialized, "Server not initialized")));
+        out.push_back(dump(error_response(id, error_code::method_not_found, "Method not found: " + name)));
+    else if (!server.initialized && name != "initialize")
+        out.push_back(dump(error_response(id, error_code::server_not_initialized, "Server not initialized")));
     else if (server.shut_down)
-        out.push_back(dump(error_response(id, invalid_request_code, "The server is shut down")));
+        out.push_back(dump(error_response(id, error_code::invalid_request, "The server is shut down")));
     else
         out.push_back(dump(result_response(id, m->request(server, params))));
 }
@@ -74,8 +108,9 @@ void answer_request(lsp_server& server, const json& id, const std::string& name,
 void take_notification(lsp_server& server, const std::string& name, const json& params, std::vector<std::string>& out) {
     const method* m = find_method(name);
     if (!m || !m->notification) return;
-    if (m->notification != exit_notification && (!server.initialized || server.shut_down)) return;
-    m->notification(server, params, out);
+    if (name != "exit" && (!server.initialized || server.shut_down)) return;
+    if (published diagnostics = m->notification(server, params))
+        out.push_back(dump(notification("textDocument/publishDiagnostics", *diagnostics)));
 }
 
 // Why a message is no valid request or notification, if it is not.
@@ -112,7 +147,7 @@ bool nests_deeper_than(std::string_view body, int limit) {
 }  // namespace
 
 std::string frame_error(std::string_view why) {
-    return dump(error_response(nullptr, parse_error, "Parse error: " + std::string(why)));
+    return dump(error_response(nullptr, error_code::parse_error, "Parse error: " + std::string(why)));
 }
 
 std::vector<std::string> handle_message(lsp_server& server, std::string_view body) {
@@ -130,12 +165,12 @@ std::vector<std::string> handle_message(lsp_server& server, std::string_view bod
                   ? message["id"]
                   : json(nullptr);
     if (!message.is_object() || message.value("jsonrpc", json()) != "2.0") {
-        out.push_back(dump(error_response(id, invalid_request_code, "Invalid Request: not a JSON-RPC 2.0 message")));
+        out.push_back(dump(error_response(id, error_code::invalid_request, "Invalid Request: not a JSON-RPC 2.0 message")));
         return out;
     }
     if (!message.contains("method")) return out;  // a response to nothing the server asked
     if (is_malformed(message, id)) {
-        out.push_back(dump(error_response(id, invalid_request_code, "Invalid Request")));
+        out.push_back(dump(error_response(id, error_code::invalid_request, "Invalid Request")));
         return out;
     }
     std::string name = message["method"].get<std::string>();
@@ -147,11 +182,11 @@ std::vector<std::string> handle_message(lsp_server& server, std::string_view bod
         else
             take_notification(server, name, params, out);
     } catch (const invalid_request& error) {
-        if (is_request) out.push_back(dump(error_response(id, invalid_request_code, "Invalid Request: " + error.message)));
+        if (is_request) out.push_back(dump(error_response(id, error_code::invalid_request, "Invalid Request: " + error.message)));
     } catch (const bad_params& error) {
-        if (is_request) out.push_back(dump(error_response(id, invalid_params, error.message)));
+        if (is_request) out.push_back(dump(error_response(id, error_code::invalid_params, error.message)));
     } catch (const json::exception& error) {
-        if (is_request) out.push_back(dump(error_response(id, invalid_params, std::string("Invalid params: ") + error.what())));
+        if (is_request) out.push_back(dump(error_response(id, error_code::invalid_params, std::string("Invalid params: ") + error.what())));
     }
     return out;
 }
