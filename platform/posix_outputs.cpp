@@ -13,6 +13,7 @@
 
 #include "platform/open_outputs.h"
 #include "platform/posix.h"
+#include "platform/faults.h"
 
 namespace platform {
 
@@ -55,6 +56,7 @@ void close_refused(int fd) {
 
 bool open_output(const std::string& path, std::span<const file_identity> refused, output_handle& file,
                  output_status& status) {
+    if (faults::trip(faults::seam_call::open_output)) return false;
     int fd = open_descriptor(path.c_str(), O_WRONLY | O_CREAT, 0666);
     if (fd < 0) return false;
     // Locked before it is looked at, so that the size seen is the one the
@@ -77,6 +79,7 @@ bool open_output(const std::string& path, std::span<const file_identity> refused
 }
 
 std::size_t write_output(output_handle file, std::string_view bytes) {
+    if (faults::trip(faults::seam_call::write_output)) bytes = bytes.substr(0, bytes.size() / 2);
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t put = ::write(static_cast<int>(file.handle), bytes.data() + done, bytes.size() - done);
@@ -88,13 +91,17 @@ std::size_t write_output(output_handle file, std::string_view bytes) {
 }
 
 bool truncate_output(output_handle file, std::int64_t size) {
+    if (faults::trip(faults::seam_call::truncate_output)) return false;
     int result;
     do result = ::ftruncate(static_cast<int>(file.handle), static_cast<off_t>(size));
     while (result != 0 && errno == EINTR);
     return result == 0;
 }
 
-bool touch_output(output_handle file) { return ::futimens(static_cast<int>(file.handle), nullptr) == 0; }
+bool touch_output(output_handle file) {
+    if (faults::trip(faults::seam_call::touch_output)) return false;
+    return ::futimens(static_cast<int>(file.handle), nullptr) == 0;
+}
 
 bool close_output(output_handle& file) {
     int fd = static_cast<int>(std::exchange(file.handle, -1));
@@ -102,7 +109,7 @@ bool close_output(output_handle& file) {
     // On Linux the descriptor is gone even when close reports EINTR.
     bool closed = ::close(fd) == 0 || errno == EINTR;
     close_deferred_when_idle();
-    return closed;
+    return closed && !faults::trip(faults::seam_call::close_output);
 }
 
 void cut_open_outputs() noexcept {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/posix.h"
+#include "platform/faults.h"
 
 namespace platform {
 
@@ -54,6 +55,7 @@ file_time coarse_now() {
 }
 
 bool open_source(const std::string& path, source_file& file) {
+    if (faults::trip(faults::seam_call::open_source)) return false;
     // Standard input is taken as it is: opening /dev/stdin anew fails where
     // it is a socket, as the pipes some programs start others with are.
     int fd = path == "/dev/stdin" ? ::fcntl(0, F_DUPFD_CLOEXEC, 0) : open_descriptor(path.c_str(), O_RDONLY);
@@ -71,6 +73,7 @@ bool open_source(const std::string& path, source_file& file) {
 }
 
 std::ptrdiff_t read_source(source_file& file, char* into, std::size_t size) {
+    if (faults::trip(faults::seam_call::read_source)) return -1;
     for (;;) {
         ssize_t got = ::read(static_cast<int>(file.handle), into, size);
         if (got >= 0 || errno != EINTR) return got;
@@ -139,6 +142,7 @@ struct unmap_source {
 }  // namespace
 
 std::shared_ptr<const char> map_source(const source_file& file, std::size_t size) {
+    if (faults::trip(faults::seam_call::map_source)) return nullptr;
     char* expected = nullptr;
     if (size == 0 || !guarded_begin.compare_exchange_strong(expected, reinterpret_cast<char*>(1))) return nullptr;
 #ifdef MAP_POPULATE

@@ -2,6 +2,7 @@
 // whole-file lock against a second writer, writes, the cut at close, and
 // the registry of open outputs that a console event cuts.
 #include "platform/windows.h"
+#include "platform/faults.h"
 
 #include "platform/open_outputs.h"
 
@@ -45,6 +46,7 @@ bool end_file_at(HANDLE handle, std::int64_t size) {
 
 bool open_output(const std::string& path, std::span<const file_identity> refused, output_handle& file,
                  output_status& status) {
+    if (faults::trip(faults::seam_call::open_output)) return false;
     std::wstring wide;
     if (!system_path(path, wide)) return false;
     // Shared for reading and writing, so that a second run opens it too and
@@ -65,6 +67,7 @@ bool open_output(const std::string& path, std::span<const file_identity> refused
 }
 
 std::size_t write_output(output_handle file, std::string_view bytes) {
+    if (faults::trip(faults::seam_call::write_output)) bytes = bytes.substr(0, bytes.size() / 2);
     std::size_t done = 0;
     while (done < bytes.size()) {
         DWORD put = 0;
@@ -76,9 +79,13 @@ std::size_t write_output(output_handle file, std::string_view bytes) {
     return done;
 }
 
-bool truncate_output(output_handle file, std::int64_t size) { return end_file_at(handle_of(file.handle), size); }
+bool truncate_output(output_handle file, std::int64_t size) {
+    if (faults::trip(faults::seam_call::truncate_output)) return false;
+    return end_file_at(handle_of(file.handle), size);
+}
 
 bool touch_output(output_handle file) {
+    if (faults::trip(faults::seam_call::touch_output)) return false;
     FILETIME now{};
     ::GetSystemTimeAsFileTime(&now);
     return ::SetFileTime(handle_of(file.handle), nullptr, nullptr, &now) != 0;
@@ -87,7 +94,8 @@ bool touch_output(output_handle file) {
 bool close_output(output_handle& file) {
     native_handle handle = std::exchange(file.handle, -1);
     register_closed(handle);
-    return ::CloseHandle(handle_of(handle)) != 0;
+    bool closed = ::CloseHandle(handle_of(handle)) != 0;
+    return closed && !faults::trip(faults::seam_call::close_output);
 }
 
 void cut_open_outputs() noexcept {

@@ -1,6 +1,7 @@
 // The Windows side of reading sources: opening through the wide API,
 // reading and mapping.
 #include "platform/windows.h"
+#include "platform/faults.h"
 
 namespace platform {
 
@@ -30,6 +31,7 @@ bool describe(HANDLE handle, source_file& file) {
 }  // namespace
 
 bool open_source(const std::string& path, source_file& file) {
+    if (faults::trip(faults::seam_call::open_source)) return false;
     HANDLE handle = INVALID_HANDLE_VALUE;
     if (path == "/dev/stdin") {
         HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
@@ -51,6 +53,7 @@ bool open_source(const std::string& path, source_file& file) {
 }
 
 std::ptrdiff_t read_source(source_file& file, char* into, std::size_t size) {
+    if (faults::trip(faults::seam_call::read_source)) return -1;
     DWORD got = 0;
     DWORD asked = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
     if (::ReadFile(handle_of(file.handle), into, asked, &got, nullptr)) return got;
@@ -66,6 +69,7 @@ void close_source(source_file& file) {
 // Windows refuses to cut a file short while a view of it is mapped, so a
 // mapped source never loses pages under the walk.
 std::shared_ptr<const char> map_source(const source_file& file, std::size_t size) {
+    if (faults::trip(faults::seam_call::map_source)) return nullptr;
     if (size == 0) return nullptr;
     HANDLE mapping = ::CreateFileMappingW(handle_of(file.handle), nullptr, PAGE_READONLY, 0, 0, nullptr);
     if (!mapping) return nullptr;

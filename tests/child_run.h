@@ -22,27 +22,13 @@
 #include <unistd.h>
 #endif
 
+#include "tests/run_folders.h"
 #include "tests/test_files.h"
 
 namespace child_run {
 
 namespace fs = std::filesystem;
-
-// Every file of a folder (not its subfolders) by name.
-using folder = std::map<std::string, std::string>;
-
-inline folder read_folder(const fs::path& dir) {
-    folder files;
-    for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.is_regular_file()) files[entry.path().filename().string()] = read_file(entry.path());
-    return files;
-}
-
-inline void write_folder(const fs::path& dir, const folder& files) {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    for (const auto& [name, content] : files) write_bytes(dir / name, content);
-}
+using namespace run_folders;
 
 struct options {
     std::vector<std::pair<std::string, std::string>> environment;
@@ -50,12 +36,6 @@ struct options {
     int marker = -1;          // a descriptor handed to the child as 100
     std::string program = BLOCKCFG_EXE;
     fs::path input, output;   // files for standard input and output, when given
-};
-
-struct outcome {
-    int status = -1;  // the exit status, or -1 when a signal ended the run
-    int signal = 0;   // the signal that ended the run
-    std::string messages;
 };
 
 #ifdef _WIN32
@@ -206,24 +186,6 @@ inline outcome finish(const process& running) {
 
 inline outcome run(const fs::path& dir, const std::vector<std::string>& args, const options& how = {}) {
     return finish(start(dir, args, how));
-}
-
-// How a file a run may have written stands against that run's complete
-// output and what the file held before.
-enum class state { complete, untouched, prefix, corrupt };
-
-inline state judge(const std::optional<std::string>& now, const std::string& complete,
-                   const std::optional<std::string>& before) {
-    if (now == complete) return state::complete;
-    if (now == before) return state::untouched;
-    if (now && complete.starts_with(*now)) return state::prefix;
-    return state::corrupt;
-}
-
-inline std::optional<std::string> find(const folder& files, const std::string& name) {
-    auto found = files.find(name);
-    if (found == files.end()) return std::nullopt;
-    return found->second;
 }
 
 }  // namespace child_run
