@@ -12,9 +12,7 @@ struct writer {
     std::string out;
     std::mt19937 random{12345};
 
-    int between(int low, int high) {
-        return low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1));
-    }
+    int between(int low, int high) { return low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1)); }
     void line(int indent, const std::string& text) {
         out.append(static_cast<std::size_t>(indent) * 2, ' ');
         out += text;
@@ -132,15 +130,21 @@ int main(int argc, char** argv) {
     std::string shape = argv[1];
     int scale = std::atoi(argv[2]);
     writer w;
-    if (shape == "typical") typical(w, scale);
-    else if (shape == "million") million(w, scale);
-    else if (shape == "dense") dense(w, scale);
-    else if (shape == "deep") deep(w, scale);
-    else if (shape == "many") many(w, scale);
-    else if (shape == "denseline") denseline(w, scale);
-    else return 2;
+    if (shape == "typical")
+        typical(w, scale);
+    else if (shape == "million")
+        million(w, scale);
+    else if (shape == "dense")
+        dense(w, scale);
+    else if (shape == "deep")
+        deep(w, scale);
+    else if (shape == "many")
+        many(w, scale);
+    else if (shape == "denseline")
+        denseline(w, scale);
+    else
+        return 2;
     std::FILE* out = std::fopen(argv[3], "wb");
-    if (!out || std::fwrite(w.out.data(), 1, w.out.size(), out) != w.out.size() || std::fclose(out))
-        return 1;
+    if (!out || std::fwrite(w.out.data(), 1, w.out.size(), out) != w.out.size() || std::fclose(out)) return 1;
     return 0;
 }

@@ -45,15 +45,17 @@ int main(int argc, char** argv) {
     handle_message(server, R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})");
     std::string text = document(10000);
     long before = resident_kb();
-    handle_message(server, json{{"jsonrpc", "2.0"},
-                                {"method", "textDocument/didOpen"},
-                                {"params", {{"textDocument", {{"uri", "file:///big.src"}, {"version", 1}, {"text", text}}}}}}
-                               .dump());
+    handle_message(server,
+                   json{{"jsonrpc", "2.0"},
+                        {"method", "textDocument/didOpen"},
+                        {"params", {{"textDocument", {{"uri", "file:///big.src"}, {"version", 1}, {"text", text}}}}}}
+                       .dump());
     std::vector<double> times;
     for (int i = 0; i < edits; ++i) {
         // Alternately break and mend a brace in the middle: a space after it.
         int line = (95 + i % 50) * 53 + 44;
-        json range = {{"start", {{"line", line}, {"character", 3}}}, {"end", {{"line", line}, {"character", i % 2 ? 4 : 3}}}};
+        json range = {{"start", {{"line", line}, {"character", 3}}},
+                      {"end", {{"line", line}, {"character", i % 2 ? 4 : 3}}}};
         std::string change = json{{"jsonrpc", "2.0"},
                                   {"method", "textDocument/didChange"},
                                   {"params",
@@ -66,9 +68,11 @@ int main(int argc, char** argv) {
         if (out.size() != 1) return 1;
     }
     std::sort(times.begin(), times.end());
-    std::printf("lsp: one-line edit in a %zu-line document (%.1f MB): median %.2f ms, 95th %.2f ms; "
-                "resident %.1f MB for the document\n",
-                static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), text.size() / 1048576.0,
-                times[times.size() / 2], times[times.size() * 95 / 100], (resident_kb() - before) / 1024.0);
+    std::printf(
+        "lsp: one-line edit in a %zu-line document (%.1f MB): median %.2f ms, 95th %.2f ms; "
+        "resident %.1f MB for the document\n",
+        static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')),
+        static_cast<double>(text.size()) / 1048576.0, times[times.size() / 2], times[times.size() * 95 / 100],
+        static_cast<double>(resident_kb() - before) / 1024.0);
     return 0;
 }

@@ -136,12 +136,19 @@ struct source_checker : walk_visitor {
     // with; they cost a test of their first byte.
     static bool may_be_near_miss(std::string_view line) {
         switch (line.empty() ? '\0' : line.front()) {
-        case '{': case '}': case '\t': return true;
+        case '{':
+        case '}':
+        case '\t': return true;
         case 'e': return line.starts_with(else_keyword);
         case 'f': return line.starts_with(header_keyword);
         case 's': return line.starts_with(common_prefix(conditional_keyword, loop_keyword));
-        case 'E': case 'F': case 'S': return !miscased_keyword(line).empty();
-        case '\xC2': case '\xE2': case '\xE3': case '\xEF': return lookalike_at(line, 0).size != 0;
+        case 'E':
+        case 'F':
+        case 'S': return !miscased_keyword(line).empty();
+        case '\xC2':
+        case '\xE2':
+        case '\xE3':
+        case '\xEF': return lookalike_at(line, 0).size != 0;
         default: return false;
         }
     }

@@ -123,8 +123,7 @@ diagnostic_builder report(diagnostic_list& found, byte_range where, const Args&.
 }
 
 // Reports where the translator fails, with the translator's own message.
-inline diagnostic_builder report_failure(diagnostic_list& found, const translation_failure& failure,
-                                         byte_range where) {
+inline diagnostic_builder report_failure(diagnostic_list& found, const translation_failure& failure, byte_range where) {
     found.kept.push_back({failure.id, where, format_message(failure.id, {failure.subject})});
     return {&found.kept.back()};
 }

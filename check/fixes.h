@@ -37,8 +37,8 @@ std::size_t apply_fixes(std::string& data, const std::vector<source_fix>& fixes)
 
 struct fixed_source {
     std::string text;
-    std::size_t fixes = 0;       // applied
-    check_result result;         // of the text with them
+    std::size_t fixes = 0;  // applied
+    check_result result;    // of the text with them
 };
 
 // Applies every fix whose warning is not among `disabled` (by name), in

@@ -37,8 +37,7 @@ void check_else_text(source_text& text, diagnostic_list& found, std::size_t at) 
     byte_range where = text.text_range(at);
     bool separated = line[else_keyword.size()] == ' ' || line[else_keyword.size()] == '\t';
     if (separated) where.from += else_keyword.size() + 1;
-    report<diag::else_text>(found, where, !separated,
-                            separated ? trim_blanks(line.substr(else_keyword.size())) : line);
+    report<diag::else_text>(found, where, !separated, separated ? trim_blanks(line.substr(else_keyword.size())) : line);
 }
 
 // A brace with blanks around it, or with text after it.
@@ -72,8 +71,8 @@ bool check_tab_indent(source_text& text, diagnostic_list& found, std::size_t at,
 // A lookalike of a space before what would open a block or be skipped.
 bool check_lookalike_indent(source_text& text, diagnostic_list& found, std::size_t at, std::string_view line) {
     std::string_view rest = line.substr(skip_blanks_and_lookalikes(line, 0));
-    for (std::string_view word : {conditional_keyword, loop_keyword, comment_mark, else_keyword, header_keyword,
-                                  open_brace, close_brace}) {
+    for (std::string_view word :
+         {conditional_keyword, loop_keyword, comment_mark, else_keyword, header_keyword, open_brace, close_brace}) {
         if (!rest.starts_with(bare(word))) continue;
         space_lookalike l = lookalike_at(line, 0);
         std::size_t from = text.text_start(at);

@@ -37,11 +37,14 @@ void function_finder::add(std::string_view name, std::size_t header) {
     first_bytes[static_cast<unsigned char>(name.front())] = true;
 }
 
-void function_finder::sort() { std::stable_sort(names.begin(), names.end(), [](auto& a, auto& b) { return a.first < b.first; }); }
+void function_finder::sort() {
+    std::stable_sort(names.begin(), names.end(), [](auto& a, auto& b) { return a.first < b.first; });
+}
 
 const std::size_t* function_finder::find(std::string_view word) const {
     if (word.empty() || word.size() > longest || !first_bytes[static_cast<unsigned char>(word.front())]) return nullptr;
-    auto at = std::lower_bound(names.begin(), names.end(), word, [](auto& a, std::string_view w) { return a.first < w; });
+    auto at =
+        std::lower_bound(names.begin(), names.end(), word, [](auto& a, std::string_view w) { return a.first < w; });
     return at != names.end() && at->first == word ? &at->second : nullptr;
 }
 

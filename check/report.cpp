@@ -87,8 +87,8 @@ struct report_files {
     }
 };
 
-void print_heading(std::FILE* out, const palette& p, const std::string& file, const location& where,
-                   severity level, const std::string& message, std::string_view name) {
+void print_heading(std::FILE* out, const palette& p, const std::string& file, const location& where, severity level,
+                   const std::string& message, std::string_view name) {
     std::fprintf(out, "%s%s", p.locus, file.c_str());
     if (where.line > 0) std::fprintf(out, ":%zu:%zu", where.line, where.column);
     std::fprintf(out, ":%s %s%s:%s %s", p.reset, color_of(p, level), severity_name(level), p.reset,
@@ -200,10 +200,8 @@ std::string report_json(const std::vector<checked_file>& files) {
             nlohmann::json notes = nlohmann::json::array();
             for (const note& n : d.notes) {
                 location at = places.where(n.file.empty() ? f : places.find(n.file), n.where);
-                notes.push_back({{"line", at.line},
-                                 {"column", at.column},
-                                 {"end_column", at.end_column},
-                                 {"message", n.message}});
+                notes.push_back(
+                    {{"line", at.line}, {"column", at.column}, {"end_column", at.end_column}, {"message", n.message}});
                 if (!n.file.empty()) notes.back()["file"] = n.file;
             }
             location where = places.where(f, d.where);
@@ -240,9 +238,10 @@ std::string report_sarif(const std::vector<checked_file>& files, const std::stri
     for (const diagnostic_kind* kind = begin_kinds(); kind != end_kinds(); ++kind) {
         if (!kind->checked || kind->level == severity::note) continue;
         rule_index[static_cast<std::size_t>(kind->id)] = rules.size();
-        rules.push_back({{"id", kind->name},
-                         {"shortDescription", {{"text", kind->summary}}},
-                         {"defaultConfiguration", {{"level", kind->level == severity::warning ? "warning" : "error"}}}});
+        rules.push_back(
+            {{"id", kind->name},
+             {"shortDescription", {{"text", kind->summary}}},
+             {"defaultConfiguration", {{"level", kind->level == severity::warning ? "warning" : "error"}}}});
     }
     nlohmann::json results = nlohmann::json::array();
     report_files places(files);

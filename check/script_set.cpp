@@ -48,7 +48,8 @@ void check_variables(script_set& set) {
             auto earlier = functions.find(header.name);
             if (earlier != functions.end() && earlier->second.file != file) {
                 defined_at first = earlier->second;
-                set.report<diag::script_clash>(file, set.where(file, header.at), false, header.name, set.name(first.file))
+                set.report<diag::script_clash>(file, set.where(file, header.at), false, header.name,
+                                               set.name(first.file))
                     .note_in<diag::note_function_defined>(set.name(first.file), set.where(first), header.name);
                 continue;
             }
@@ -58,9 +59,10 @@ void check_variables(script_set& set) {
             for (std::size_t other = 0; other < file; ++other) {
                 const block_names& others = set.files[other].result.names;
                 if (const nested_block* block = find_nested_block(others, header.name))
-                    set.report<diag::script_clash>(file, set.where(file, header.at), false, header.name, set.name(other))
+                    set.report<diag::script_clash>(file, set.where(file, header.at), false, header.name,
+                                                   set.name(other))
                         .note_in<diag::note_nested_block_opens>(set.name(other), set.where(other, block->at),
-                                                               header.name);
+                                                                header.name);
                 for (std::size_t o = 0; o < others.headers.size(); ++o) {
                     const std::string& name = others.headers[o].name;
                     if (const nested_block* block = find_nested_block(names, name))
@@ -135,6 +137,5 @@ void check_together(std::vector<checked_file>& files) {
     check_variables(set);
     check_outputs(set);
     check_calls_across(set);
-    for (checked_file& file : files)
-        sort_by_place(file.result.diagnostics);
+    for (checked_file& file : files) sort_by_place(file.result.diagnostics);
 }

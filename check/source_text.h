@@ -17,7 +17,7 @@ bool is_blank(std::string_view text);
 
 struct source_text {
     std::string_view data;
-    line_index lines{};  // built when the first diagnostic needs a line number
+    line_index lines{};             // built when the first diagnostic needs a line number
     std::string_view break_text{};  // found when the first fix needs it
 
     std::size_t line_of(std::size_t at);

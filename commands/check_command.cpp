@@ -72,11 +72,7 @@ bool is_warning_name(std::string_view name) {
 }
 
 constexpr option_spec options_table[] = {
-    {"--format", option_spec::joined_value},
-    {"--color", option_spec::joined_value},
-    {"-W"},
-    {"--fix"},
-    {"--diff"},
+    {"--format", option_spec::joined_value}, {"--color", option_spec::joined_value}, {"-W"}, {"--fix"}, {"--diff"},
 };
 
 check_options parse(const std::vector<std::string>& args) {
@@ -86,7 +82,9 @@ check_options parse(const std::vector<std::string>& args) {
     for (const given_option& option : line.options) {
         std::string_view value = option.value;
         if (option.name == "--format" && (value == "gnu" || value == "json" || value == "sarif")) {
-            options.format = value == "gnu" ? output_format::gnu : value == "json" ? output_format::json : output_format::sarif;
+            options.format = value == "gnu"    ? output_format::gnu
+                             : value == "json" ? output_format::json
+                                               : output_format::sarif;
         } else if (option.name == "--color" && (value == "auto" || value == "always" || value == "never")) {
             options.color = value;
         } else if (option.name == "--fix") {
@@ -141,9 +139,7 @@ void print_count(std::FILE* err, const std::vector<checked_file>& files) {
     for (const checked_file& file : files)
         for (const diagnostic& d : file.result.diagnostics) (level_of(d) == severity::error ? errors : warnings) += 1;
     if (warnings + errors == 0) return;
-    auto counted = [](std::size_t n, const char* what) {
-        return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
-    };
+    auto counted = [](std::size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
     std::string line = warnings ? counted(warnings, "warning") : "";
     if (errors) line += (warnings ? " and " : "") + counted(errors, "error");
     std::fprintf(err, "%s\n", line.c_str());
@@ -171,8 +167,8 @@ int check_all(const check_options& options, const check_streams& io) {
         report_gnu(io.err, files, color);
         print_count(io.err, files);
     } else {
-        std::string report = options.format == output_format::json ? report_json(files)
-                                                                    : report_sarif(files, BLOCKCFG_VERSION);
+        std::string report =
+            options.format == output_format::json ? report_json(files) : report_sarif(files, BLOCKCFG_VERSION);
         std::fwrite(report.data(), 1, report.size(), io.out);
     }
     return failed ? 1 : 0;

@@ -6,10 +6,10 @@
 
 // Where blockcfg-check writes, and what it knows of its terminal.
 struct check_streams {
-    std::FILE* out;       // JSON and SARIF reports, --help, --version
-    std::FILE* err;       // GNU diagnostics and usage errors
+    std::FILE* out;  // JSON and SARIF reports, --help, --version
+    std::FILE* err;  // GNU diagnostics and usage errors
     bool err_is_terminal;
-    bool no_color;        // NO_COLOR is set
+    bool no_color;  // NO_COLOR is set
 };
 
 // The whole of blockcfg-check, in-process: the arguments after the program

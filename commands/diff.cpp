@@ -87,7 +87,10 @@ std::vector<diff_op> edit_script(const std::vector<std::string_view>& a, const s
             long y = x - k;
             while (x < n && y < m && A(x) == B(y)) ++x, ++y;
             at(v, k) = x;
-            if (x >= n && y >= m) { found = d; break; }
+            if (x >= n && y >= m) {
+                found = d;
+                break;
+            }
         }
         trace.push_back(v);
     }
@@ -103,8 +106,10 @@ std::vector<diff_op> edit_script(const std::vector<std::string_view>& a, const s
             long previous = (k == -d || (k != d && at(row, k - 1) < at(row, k + 1))) ? k + 1 : k - 1;
             long px = at(row, previous), py = px - previous;
             while (x > px && y > py) middle.push_back({' ', A(--x)}), --y;
-            if (previous == k + 1) middle.push_back({'+', B(--y)});
-            else middle.push_back({'-', A(--x)});
+            if (previous == k + 1)
+                middle.push_back({'+', B(--y)});
+            else
+                middle.push_back({'-', A(--x)});
         }
         while (x > 0 && y > 0) middle.push_back({' ', A(--x)}), --y;
         std::reverse(middle.begin(), middle.end());
@@ -129,8 +134,10 @@ void print_script(std::FILE* out, const std::string& name, const std::vector<dif
         std::size_t first = i >= context ? i - context : 0;
         std::size_t last = i;
         for (std::size_t j = i, kept = 0; j < ops.size() && kept <= 2 * context; ++j) {
-            if (ops[j].mark == ' ') ++kept;
-            else last = j, kept = 0;
+            if (ops[j].mark == ' ')
+                ++kept;
+            else
+                last = j, kept = 0;
         }
         std::size_t end = std::min(ops.size(), last + context + 1);
         std::size_t old_count = 0, new_count = 0;

@@ -16,7 +16,7 @@
 #include <vector>
 
 struct option_spec {
-    std::string_view name;  // "-w", "--format", or "-W" for the -W family
+    std::string_view name;                           // "-w", "--format", or "-W" for the -W family
     enum { flag, joined_value, value } kind = flag;  // joined: only --name=VALUE; value: that or --name VALUE
 };
 
@@ -73,8 +73,8 @@ int report_out_of_memory(const char* program, std::FILE* err);
 // answered first, a usage error said with status 2, running out of memory
 // with status 1, and output that did not reach `out` a failure.
 template <class Body>
-int run_command(const char* program, const std::vector<std::string>& args, const char* usage,
-                const char* version_line, std::FILE* out, std::FILE* err, Body body) {
+int run_command(const char* program, const std::vector<std::string>& args, const char* usage, const char* version_line,
+                std::FILE* out, std::FILE* err, Body body) {
     int status;
     if (auto answered = answer_help_or_version(args, usage, version_line, out)) {
         status = *answered;

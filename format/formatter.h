@@ -13,9 +13,9 @@
 // tab, and everything from a 0x1A byte on, stand as they are; a line of
 // spaces only becomes empty.
 struct format_result {
-    std::string text;                   // the formatted source, when it translates
-    std::string original;               // the bytes given
-    bool changed = false;               // whether the two differ
+    std::string text;                            // the formatted source, when it translates
+    std::string original;                        // the bytes given
+    bool changed = false;                        // whether the two differ
     std::optional<translation_failure> failure;  // the translator's, when it does not translate
 };
 

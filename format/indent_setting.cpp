@@ -63,7 +63,8 @@ bool glob_match(std::string_view pattern, std::string_view text) {
     }
     if (c == '{') {
         std::size_t close = pattern.find('}');
-        if (close == std::string_view::npos) return !text.empty() && text.front() == c && glob_match(pattern.substr(1), text.substr(1));
+        if (close == std::string_view::npos)
+            return !text.empty() && text.front() == c && glob_match(pattern.substr(1), text.substr(1));
         std::string_view choices = pattern.substr(1, close - 1), rest = pattern.substr(close + 1);
         for (std::size_t start = 0;;) {
             std::size_t comma = choices.find(',', start);

@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const fs::path work = scratch_folder();
     static std::FILE* messages = std::fopen("/dev/null", "w");
     const fs::path source = work / "demo.src";
-    std::ofstream(source, std::ios::binary).write(reinterpret_cast<const char*>(data),
-                                                  static_cast<std::streamsize>(size));
+    std::ofstream(source, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     std::string wrong = disagreement(source.string(), messages);
     if (!wrong.empty()) {
         std::fprintf(stderr, "checker and translator disagree: %s\n", wrong.c_str());

@@ -7,7 +7,10 @@
 lsp_diagnostic protocol_diagnostic(const document_view& view, const std::string& uri, const diagnostic& d) {
     lsp_diagnostic out{view.range(d.where),
                        level_of(d) == severity::error ? diagnostic_severity::error : diagnostic_severity::warning,
-                       std::string(name_of(d)), "blockcfg-check", d.message, {}};
+                       std::string(name_of(d)),
+                       "blockcfg-check",
+                       d.message,
+                       {}};
     for (const note& n : d.notes) out.related_information.push_back({{uri, view.range(n.where)}, n.message});
     return out;
 }
@@ -19,10 +22,12 @@ publish_diagnostics_params publish_diagnostics(lsp_server& server, const std::st
         params.diagnostics.push_back(protocol_diagnostic(analysis.view, uri, d));
     // An editor shows a few thousand at most; the last says what is left out.
     if (analysis.checked.more)
-        params.diagnostics.push_back({analysis.view.range(0, 0), diagnostic_severity::information, std::nullopt,
-                                      "blockcfg-check",
-                                      std::to_string(analysis.checked.more) +
-                                          " more warnings are not shown; blockcfg-check lists them all",
-                                      {}});
+        params.diagnostics.push_back(
+            {analysis.view.range(0, 0),
+             diagnostic_severity::information,
+             std::nullopt,
+             "blockcfg-check",
+             std::to_string(analysis.checked.more) + " more warnings are not shown; blockcfg-check lists them all",
+             {}});
     return params;
 }

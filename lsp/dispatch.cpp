@@ -64,11 +64,13 @@ struct method {
 // need nothing.
 constexpr method methods[] = {
     {"initialize", request<initialize_params, initialize>},
-    {"shutdown", [](lsp_server& server, const json&) -> json {
+    {"shutdown",
+     [](lsp_server& server, const json&) -> json {
          shutdown(server);
          return nullptr;
      }},
-    {"exit", nullptr, [](lsp_server& server, const json&) -> published {
+    {"exit", nullptr,
+     [](lsp_server& server, const json&) -> published {
          exit_notification(server);
          return std::nullopt;
      }},
@@ -131,8 +133,10 @@ bool nests_deeper_than(std::string_view body, int limit) {
     for (std::size_t i = 0; i < body.size(); ++i) {
         char c = body[i];
         if (in_string) {
-            if (c == '\\') ++i;
-            else if (c == '"') in_string = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
         } else if (c == '"') {
             in_string = true;
         } else if (c == '[' || c == '{') {
@@ -161,11 +165,13 @@ std::vector<std::string> handle_message(lsp_server& server, std::string_view bod
         out.push_back(frame_error("the body is not JSON"));
         return out;
     }
-    json id = message.is_object() && message.contains("id") && (message["id"].is_number_integer() || message["id"].is_string())
+    json id = message.is_object() && message.contains("id") &&
+                      (message["id"].is_number_integer() || message["id"].is_string())
                   ? message["id"]
                   : json(nullptr);
     if (!message.is_object() || message.value("jsonrpc", json()) != "2.0") {
-        out.push_back(dump(error_response(id, error_code::invalid_request, "Invalid Request: not a JSON-RPC 2.0 message")));
+        out.push_back(
+            dump(error_response(id, error_code::invalid_request, "Invalid Request: not a JSON-RPC 2.0 message")));
         return out;
     }
     if (!message.contains("method")) return out;  // a response to nothing the server asked
@@ -182,11 +188,14 @@ std::vector<std::string> handle_message(lsp_server& server, std::string_view bod
         else
             take_notification(server, name, params, out);
     } catch (const invalid_request& error) {
-        if (is_request) out.push_back(dump(error_response(id, error_code::invalid_request, "Invalid Request: " + error.message)));
+        if (is_request)
+            out.push_back(dump(error_response(id, error_code::invalid_request, "Invalid Request: " + error.message)));
     } catch (const bad_params& error) {
         if (is_request) out.push_back(dump(error_response(id, error_code::invalid_params, error.message)));
     } catch (const json::exception& error) {
-        if (is_request) out.push_back(dump(error_response(id, error_code::invalid_params, std::string("Invalid params: ") + error.what())));
+        if (is_request)
+            out.push_back(
+                dump(error_response(id, error_code::invalid_params, std::string("Invalid params: ") + error.what())));
     }
     return out;
 }

@@ -47,9 +47,7 @@ struct document_view {
     std::size_t offset(lsp_position position) const;
     lsp_range range(std::size_t from, std::size_t to) const { return {position(from), position(to)}; }
     // A checker's place; what is about the whole file stands at its start.
-    lsp_range range(byte_range where) const {
-        return where.is_somewhere() ? range(where.from, where.to) : range(0, 0);
-    }
+    lsp_range range(byte_range where) const { return where.is_somewhere() ? range(where.from, where.to) : range(0, 0); }
     // The translator's line that holds `offset`: its start and its end.
     std::pair<std::size_t, std::size_t> line_around(std::size_t offset) const;
 };

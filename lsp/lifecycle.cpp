@@ -29,8 +29,12 @@ initialize_result initialize(lsp_server& server, const initialize_params& params
     server.encoding = negotiate(params.position_encodings);
     apply_settings(server, params.initialization_options);
     server.initialized = true;
-    return {encoding_name(server.encoding), text_document_sync_kind::incremental, {"quickfix"}, {translate_command},
-            "blockcfg-lsp", BLOCKCFG_VERSION};
+    return {encoding_name(server.encoding),
+            text_document_sync_kind::incremental,
+            {"quickfix"},
+            {translate_command},
+            "blockcfg-lsp",
+            BLOCKCFG_VERSION};
 }
 
 void shutdown(lsp_server& server) { server.shut_down = true; }

@@ -13,21 +13,21 @@
 #include "translate/definition.h"
 
 struct outline_block {
-    std::string name;          // the console variable, escaped as the translator names it
-    std::string opener;        // the header, control or "else" line's text
+    std::string name;    // the console variable, escaped as the translator names it
+    std::string opener;  // the header, control or "else" line's text
     int level = 0;
-    std::size_t opener_at = 0;        // byte offsets of the starts of those lines
-    std::size_t brace_at = 0;         // the "{" line
-    std::size_t close_at = npos;      // the "}" line, or npos while the block never closed
-    statement_list statements;        // its lines stand in the text the outline was made of
+    std::size_t opener_at = 0;    // byte offsets of the starts of those lines
+    std::size_t brace_at = 0;     // the "{" line
+    std::size_t close_at = npos;  // the "}" line, or npos while the block never closed
+    statement_list statements;    // its lines stand in the text the outline was made of
     std::vector<std::size_t> children;
 
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 };
 
 struct outline {
-    std::vector<outline_block> blocks;  // in the order they open
-    std::vector<std::size_t> functions; // the level-0 blocks
+    std::vector<outline_block> blocks;   // in the order they open
+    std::vector<std::size_t> functions;  // the level-0 blocks
 };
 
 // The outline of `text`, which must outlive it: each block's statements

@@ -13,7 +13,11 @@ struct sequence {
 
 sequence sequence_at(std::string_view text, std::size_t at) {
     unsigned char lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+    std::size_t length = lead < 0x80           ? 1
+                         : (lead >> 5) == 0x6  ? 2
+                         : (lead >> 4) == 0xE  ? 3
+                         : (lead >> 3) == 0x1E ? 4
+                                               : 1;
     if (at + length > text.size()) return {1, 1};
     for (std::size_t i = 1; i < length; ++i)
         if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return {1, 1};
@@ -45,8 +49,8 @@ std::vector<std::size_t> protocol_line_starts(std::string_view text) {
 text_position position_of(std::string_view text, const std::vector<std::size_t>& starts, std::size_t offset,
                           position_encoding encoding) {
     offset = std::min(offset, text.size());
-    std::size_t line = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), offset) -
-                                                starts.begin()) - 1;
+    std::size_t line =
+        static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin()) - 1;
     std::size_t character = 0;
     std::size_t end = std::min(offset, line_end(text, starts, line));
     for (std::size_t at = starts[line]; at < end;) {

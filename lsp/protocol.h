@@ -77,7 +77,6 @@ struct publish_diagnostics_params {
 
 // ---- Lifecycle
 
-
 struct initialize_result {
     std::string position_encoding;
     text_document_sync_kind change = text_document_sync_kind::incremental;

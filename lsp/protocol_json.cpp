@@ -26,10 +26,10 @@ std::optional<long long> version_at(const json& item) {
 long long integer_at(const json& object, const char* key, long long low, long long high) {
     const json& value = object.at(key);
     bool whole = value.is_number_integer();
-    long long number = whole ? (value.is_number_unsigned() && value.get<unsigned long long>() > uinteger_max
-                                    ? high + 1
-                                    : value.get<long long>())
-                             : 0;
+    long long number =
+        whole ? (value.is_number_unsigned() && value.get<unsigned long long>() > uinteger_max ? high + 1
+                                                                                              : value.get<long long>())
+              : 0;
     if (!whole || number < low || number > high)
         throw bad_params{"Invalid params: " + std::string(key) + " must be an integer from " + std::to_string(low) +
                          " to " + std::to_string(high)};
@@ -77,11 +77,17 @@ void from_json(const json& j, did_change_params& p) {
     }
 }
 
-void from_json(const json& j, did_save_params& p) { p.text_document = j.at("textDocument").get<text_document_identifier>(); }
+void from_json(const json& j, did_save_params& p) {
+    p.text_document = j.at("textDocument").get<text_document_identifier>();
+}
 
-void from_json(const json& j, did_close_params& p) { p.text_document = j.at("textDocument").get<text_document_identifier>(); }
+void from_json(const json& j, did_close_params& p) {
+    p.text_document = j.at("textDocument").get<text_document_identifier>();
+}
 
-void from_json(const json& j, document_params& p) { p.text_document = j.at("textDocument").get<text_document_identifier>(); }
+void from_json(const json& j, document_params& p) {
+    p.text_document = j.at("textDocument").get<text_document_identifier>();
+}
 
 void from_json(const json& j, text_document_position_params& p) {
     p.text_document = j.at("textDocument").get<text_document_identifier>();
@@ -113,8 +119,8 @@ void from_json(const json& j, did_change_configuration_params& p) {
 
 void from_json(const json& j, execute_command_params& p) {
     p.command = text_at(j, "command").value_or("");
-    json argument = j.contains("arguments") && j["arguments"].is_array() && !j["arguments"].empty() ? j["arguments"][0]
-                                                                                                   : json();
+    json argument =
+        j.contains("arguments") && j["arguments"].is_array() && !j["arguments"].empty() ? j["arguments"][0] : json();
     p.uri = argument.is_string() ? argument.get<std::string>() : text_at(argument, "uri").value_or("");
     p.settings = settings_of(argument);
 }
@@ -133,7 +139,8 @@ void to_json(json& j, const lsp_diagnostic& d) {
     if (d.related_information.empty()) return;
     json related = json::array();
     for (const diagnostic_related_information& r : d.related_information)
-        related.push_back({{"location", {{"uri", r.location.uri}, {"range", r.location.range}}}, {"message", r.message}});
+        related.push_back(
+            {{"location", {{"uri", r.location.uri}, {"range", r.location.range}}}, {"message", r.message}});
     j["relatedInformation"] = std::move(related);
 }
 
@@ -145,7 +152,8 @@ void to_json(json& j, const publish_diagnostics_params& p) {
 void to_json(json& j, const initialize_result& r) {
     j = {{"capabilities",
           {{"positionEncoding", r.position_encoding},
-           {"textDocumentSync", {{"openClose", true}, {"change", static_cast<int>(r.change)}, {"save", {{"includeText", false}}}}},
+           {"textDocumentSync",
+            {{"openClose", true}, {"change", static_cast<int>(r.change)}, {"save", {{"includeText", false}}}}},
            {"documentSymbolProvider", true},
            {"hoverProvider", true},
            {"foldingRangeProvider", true},
@@ -157,7 +165,10 @@ void to_json(json& j, const initialize_result& r) {
 }
 
 void to_json(json& j, const document_symbol& s) {
-    j = {{"name", s.name}, {"kind", static_cast<int>(s.kind)}, {"range", s.range}, {"selectionRange", s.selection_range}};
+    j = {{"name", s.name},
+         {"kind", static_cast<int>(s.kind)},
+         {"range", s.range},
+         {"selectionRange", s.selection_range}};
     if (s.detail) j["detail"] = *s.detail;
     if (s.children) j["children"] = *s.children;
 }

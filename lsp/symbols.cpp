@@ -13,7 +13,8 @@ constexpr std::size_t max_symbols = 10000;
 document_symbol symbol_of(const document_view& view, const outline& blocks, std::size_t index, std::size_t& budget) {
     --budget;
     const outline_block& block = blocks.blocks[index];
-    std::size_t end = block.close_at == outline_block::npos ? view.whole_text.size() : view.line_around(block.close_at).second;
+    std::size_t end =
+        block.close_at == outline_block::npos ? view.whole_text.size() : view.line_around(block.close_at).second;
     auto [opener_start, opener_end] = view.line_around(block.opener_at);
     std::vector<document_symbol> children;
     for (std::size_t child : block.children)

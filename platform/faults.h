@@ -9,14 +9,14 @@
 namespace platform::faults {
 
 enum class seam_call {
-    open_source,     // fails to open: the source cannot be read
-    read_source,     // a read fails
-    map_source,      // the system refuses the mapping: the source is read instead
-    open_output,     // an output cannot be created
-    write_output,    // half of the bytes reach the file, as on a disk that fills up
+    open_source,   // fails to open: the source cannot be read
+    read_source,   // a read fails
+    map_source,    // the system refuses the mapping: the source is read instead
+    open_output,   // an output cannot be created
+    write_output,  // half of the bytes reach the file, as on a disk that fills up
     truncate_output,
     touch_output,
-    close_output,    // the handle is closed, and the close reports an error
+    close_output,  // the handle is closed, and the close reports an error
     count
 };
 

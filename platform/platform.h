@@ -240,9 +240,9 @@ std::string program_beside(const std::string& name);
 
 struct program_run {
     bool started = false;
-    int status = -1;      // its exit status; 128 + the signal that ended it
-    std::string output;   // its standard output and error, as they came
-    std::string reason;   // why it did not start
+    int status = -1;     // its exit status; 128 + the signal that ended it
+    std::string output;  // its standard output and error, as they came
+    std::string reason;  // why it did not start
 };
 
 // Runs `program` (a path, or a name looked up on PATH) with `args`, no

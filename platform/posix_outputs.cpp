@@ -136,7 +136,7 @@ extern "C" void end_on_signal(int signal_number) {
 }  // namespace
 
 void cut_outputs_when_interrupted() {
-    const int ending[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2,
+    const int ending[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGUSR1, SIGUSR2,
                           SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
     struct sigaction action {};
     action.sa_handler = end_on_signal;

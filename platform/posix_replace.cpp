@@ -83,8 +83,8 @@ bool still_as_read(const char* path, const file_stamp& stamp, struct stat& statu
 // prefix of it, as writing in place must.
 bool rewrite_in_place(const char* path, std::string_view text, std::string& reason) {
     int fd = open_descriptor(path, O_WRONLY);
-    bool ok = fd >= 0 && write_all(fd, text) && ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 &&
-              ::fsync(fd) == 0;
+    bool ok =
+        fd >= 0 && write_all(fd, text) && ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 && ::fsync(fd) == 0;
     if (!ok) reason = std::strerror(errno);
     if (fd >= 0 && ::close(fd) != 0 && ok) {
         reason = std::strerror(errno);

@@ -30,9 +30,7 @@ int open_descriptor(const char* path, int flags, mode_t mode) {
     return moved;
 }
 
-file_time time_of(const timespec& t) {
-    return static_cast<file_time>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
+file_time time_of(const timespec& t) { return static_cast<file_time>(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
 file_stamp stamp_of(const struct stat& status) {
 #ifdef __APPLE__
@@ -41,7 +39,8 @@ file_stamp stamp_of(const struct stat& status) {
     file_time modified = time_of(status.st_mtim);
 #endif
     return {{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
-            static_cast<std::int64_t>(status.st_size), modified};
+            static_cast<std::int64_t>(status.st_size),
+            modified};
 }
 
 file_time coarse_now() {
@@ -104,8 +103,8 @@ extern "C" void on_bus_error(int, siginfo_t* info, void*) {
     char* end = guarded_end.load();
     if (begin && at >= begin && at < end) {
         auto first = reinterpret_cast<std::uintptr_t>(at) / page_size * page_size;
-        void* zeros = ::mmap(reinterpret_cast<void*>(first), reinterpret_cast<std::uintptr_t>(end) - first,
-                             PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        void* zeros = ::mmap(reinterpret_cast<void*>(first), reinterpret_cast<std::uintptr_t>(end) - first, PROT_READ,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
         if (zeros != MAP_FAILED) {
             guarded_pages_lost = 1;
             return;

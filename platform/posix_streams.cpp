@@ -71,9 +71,7 @@ std::ptrdiff_t read_standard_input(char* into, std::size_t size) {
     }
 }
 
-bool write_standard_output(std::string_view bytes) {
-    return write_output({STDOUT_FILENO}, bytes) == bytes.size();
-}
+bool write_standard_output(std::string_view bytes) { return write_output({STDOUT_FILENO}, bytes) == bytes.size(); }
 
 bool read_whole_file(const std::string& path, std::string& bytes, file_stamp& stamp, std::string& reason) {
     // Without O_NONBLOCK, opening a FIFO waits for a writer.
@@ -98,7 +96,8 @@ bool read_whole_file(const std::string& path, std::string& bytes, file_stamp& st
     int error = 0;
     for (ssize_t got; done < bytes.size(); done += static_cast<std::size_t>(got)) {
         got = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (got < 0 && errno == EINTR) got = 0;
+        if (got < 0 && errno == EINTR)
+            got = 0;
         else if (got <= 0) {
             error = got < 0 ? errno : 0;
             break;

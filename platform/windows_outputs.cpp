@@ -26,8 +26,8 @@ bool status_of(HANDLE handle, output_status& status) {
     // root user, so it is refused here as Windows would.
     if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return false;
     file_stamp stamp = stamp_from(information);
-    status.regular = ::GetFileType(handle) == FILE_TYPE_DISK &&
-                     !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    status.regular =
+        ::GetFileType(handle) == FILE_TYPE_DISK && !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
     status.size = status.regular ? stamp.size : -1;
     status.identity = stamp.identity;
     status.modified = stamp.modified;
@@ -52,8 +52,9 @@ bool open_output(const std::string& path, std::span<const file_identity> refused
     // Shared for reading and writing, so that a second run opens it too and
     // waits for the lock; a program that holds it without sharing makes the
     // open fail.
-    HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle =
+        ::CreateFileW(wide.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     bool usable = lock_whole_file(handle) && status_of(handle, status);
     for (const file_identity& other : refused) usable = usable && status.identity != other;

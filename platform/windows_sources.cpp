@@ -76,8 +76,7 @@ std::shared_ptr<const char> map_source(const source_file& file, std::size_t size
     void* view = ::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, size);
     ::CloseHandle(mapping);  // the view keeps the mapping
     if (!view) return nullptr;
-    return std::shared_ptr<const char>(static_cast<const char*>(view),
-                                       [](const char* at) { ::UnmapViewOfFile(at); });
+    return std::shared_ptr<const char>(static_cast<const char*>(view), [](const char* at) { ::UnmapViewOfFile(at); });
 }
 
 bool mapping_lost_pages(const char*) { return false; }

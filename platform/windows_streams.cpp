@@ -60,9 +60,9 @@ bool stamp_of(HANDLE handle, file_stamp& stamp, DWORD* links = nullptr) {
 }
 
 bool still_as_read(const std::wstring& target, const file_stamp& stamp, DWORD& links, std::string& reason) {
-    HANDLE handle = ::CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle =
+        ::CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     file_stamp now;
     bool seen = handle != INVALID_HANDLE_VALUE && stamp_of(handle, now, &links);
     if (!seen) reason = last_error_text();
@@ -72,10 +72,11 @@ bool still_as_read(const std::wstring& target, const file_stamp& stamp, DWORD& l
 }
 
 bool rewrite_in_place(const std::wstring& target, std::string_view text, std::string& reason) {
-    HANDLE handle = ::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle =
+        ::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     bool ok = handle != INVALID_HANDLE_VALUE &&
-              write_output({reinterpret_cast<native_handle>(handle)}, text) == text.size() &&
-              ::SetEndOfFile(handle) && ::FlushFileBuffers(handle);
+              write_output({reinterpret_cast<native_handle>(handle)}, text) == text.size() && ::SetEndOfFile(handle) &&
+              ::FlushFileBuffers(handle);
     if (!ok) reason = last_error_text();
     if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
     return ok;
@@ -142,7 +143,8 @@ bool replace_file(const std::string& path, std::string_view text, const file_sta
         std::copy(temporary.begin(), temporary.end(), pending_temporary);
         pending_temporary[temporary.size()] = L'\0';
         temporary_pending = true;
-        handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        handle =
+            ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) temporary_pending = false;
         if (handle == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
     }
@@ -158,8 +160,8 @@ bool replace_file(const std::string& path, std::string_view text, const file_sta
         temporary_pending = false;
         return false;
     }
-    ok = ok && ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                              nullptr);
+    ok = ok &&
+         ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
     if (!ok) {
         reason = last_error_text();
         ::DeleteFileW(temporary.c_str());

@@ -34,8 +34,8 @@ struct walk_visitor {
     void top_line_skipped() {}  // an empty line or comment
     // Before its "{"; `opener` is the header, control or "else" line.
     void block_opened(std::string_view /*name*/, int /*level*/, std::string_view /*opener*/) {}
-    void block_closed(std::string_view /*name*/, int /*level*/) {}  // at its "}"
-    void line_skipped(int /*level*/) {}  // an empty line or comment
+    void block_closed(std::string_view /*name*/, int /*level*/) {}    // at its "}"
+    void line_skipped(int /*level*/) {}                               // an empty line or comment
     void statement_added(int /*level*/, std::string_view /*raw*/) {}  // as it stands in the source
     // A conditional or loop line, raw, before its first nested block.
     void control_started(int /*level*/, std::string_view /*raw*/) {}
@@ -63,7 +63,7 @@ constexpr int max_nesting_level = 1000;
 // The buffers of one nesting level, kept from block to block, so that once
 // they have grown walking a block allocates nothing.
 struct walk_level {
-    std::string name;     // the name of the level's nested block being walked
+    std::string name;       // the name of the level's nested block being walked
     std::string_view line;  // the current line
 };
 
@@ -78,8 +78,7 @@ inline walk_level& walk_level_of(source_walk& walk, int level) {
 }
 
 template <class Visitor>
-void walk_block(source_walk& walk, Visitor& visitor, std::string_view block_name, int level,
-                std::string_view opener);
+void walk_block(source_walk& walk, Visitor& visitor, std::string_view block_name, int level, std::string_view opener);
 
 namespace walk_detail {
 
@@ -124,8 +123,7 @@ void walk_sub_block(source_walk& walk, Visitor& visitor, block_state& block) {
 // here.
 template <class Visitor>
 void start_control(source_walk& walk, Visitor& visitor, block_state& block) {
-    if (block.level + 1 > max_nesting_level)
-        refuse(walk.source, diag::nesting_too_deep, block.buffers.line);
+    if (block.level + 1 > max_nesting_level) refuse(walk.source, diag::nesting_too_deep, block.buffers.line);
     visitor.control_started(block.level, block.buffers.line);
     walk_sub_block(walk, visitor, block);
 }
@@ -157,8 +155,7 @@ void walk_loop(source_walk& walk, Visitor& visitor, block_state& block) {
 // Walks one block, from its "{" line through its closing "}" line; the
 // source must stand at the line that opens it.
 template <class Visitor>
-void walk_block(source_walk& walk, Visitor& visitor, std::string_view block_name, int level,
-                std::string_view opener) {
+void walk_block(source_walk& walk, Visitor& visitor, std::string_view block_name, int level, std::string_view opener) {
     visitor.block_opened(block_name, level, opener);
     walk_detail::block_state block{block_name, level, walk_level_of(walk, level)};
     std::string_view& line = block.buffers.line;

@@ -33,9 +33,7 @@ constexpr bool loads_may_overreach = true;
 
 // Whether sixteen bytes from `p` lie in the page that holds `p`: pages are at
 // least 4 KB and aligned to their size.
-inline bool stays_in_page(const char* p) {
-    return (reinterpret_cast<std::uintptr_t>(p) & 4095) <= 4096 - 16;
-}
+inline bool stays_in_page(const char* p) { return (reinterpret_cast<std::uintptr_t>(p) & 4095) <= 4096 - 16; }
 
 inline __m128i load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 

@@ -31,7 +31,7 @@ enum class diag : unsigned char {
 
 struct diagnostic_kind {
     diag id;
-    std::string_view name;     // for -W and in reports; empty for a note
+    std::string_view name;  // for -W and in reports; empty for a note
     severity level;
     bool checked;              // the checker reports it (a rule of its reports)
     bool silent;               // the translator fails without printing it

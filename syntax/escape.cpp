@@ -200,4 +200,3 @@ void escape_text(std::string_view raw, std::string& out) {
     out.resize(size + escaped_room(static_cast<std::size_t>(end - special)));
     out.resize(static_cast<std::size_t>(escape_into(special, end, out.data() + size) - out.data()));
 }
-

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <random>
 
-
 #include "tests/agreement.h"
 #include "tests/random_sources.h"
 #include "tests/test_files.h"
@@ -20,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(check_agreement, checker_and_translator_agree_on_random_sources) {
-    unsigned seed = std::getenv("BLOCKCFG_SEED") ? std::stoul(std::getenv("BLOCKCFG_SEED")) : 20261222;
+    unsigned seed = test_seed(20261222);
     int cases = std::getenv("BLOCKCFG_CASES") ? std::stoi(std::getenv("BLOCKCFG_CASES")) : 2000;
     fs::path work = fs::temp_directory_path() / ("blockcfg-agreement-" + process_tag());
     std::FILE* messages = std::fopen("/dev/null", "w");

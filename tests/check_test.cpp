@@ -48,13 +48,15 @@ TEST_P(check_case, gnu_output_matches) {
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, check_case, testing::ValuesIn(case_names(CHECK_CASES, ".src")),
-                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+                         [](const testing::TestParamInfo<std::string>& param_info) { return param_info.param; });
 
 std::string case_path(const char* name) { return (fs::path(CHECK_CASES) / name).string(); }
 
 TEST(check_command, usage_errors_are_one_line_and_status_2) {
-    for (std::vector<std::string> args : {std::vector<std::string>{}, {"--frobnicate", "a.src"},
-                                          {"-Wno-such-warning", "a.src"}, {"--format=xml", "a.src"}}) {
+    for (std::vector<std::string> args : {std::vector<std::string>{},
+                                          {"--frobnicate", "a.src"},
+                                          {"-Wno-such-warning", "a.src"},
+                                          {"--format=xml", "a.src"}}) {
         captured got = run_check(args);
         EXPECT_EQ(got.status, 2);
         EXPECT_TRUE(got.err.starts_with("blockcfg-check: ")) << got.err;
@@ -129,14 +131,15 @@ TEST(check_command, sarif_columns_count_code_points) {
 // Output that does not arrive is a failure, said on standard error.
 TEST(check_command, a_failed_write_to_standard_output_is_reported) {
     std::string source = case_path("name_clash.src");
-    for (std::vector<std::string> args : {std::vector<std::string>{"--format=json", source},
-                                          {"--format=sarif", source}, {"--version"}}) {
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"--format=json", source}, {"--format=sarif", source}, {"--version"}}) {
         std::FILE* full = std::fopen("/dev/full", "w");
         std::FILE* err = scratch_file();
         int status = run_blockcfg_check(args, {full, err, false, false});
         std::fclose(full);
         EXPECT_EQ(status, 1) << args[0];
-        EXPECT_EQ(read_written(err), "blockcfg-check: cannot write standard output: No space left on device\n") << args[0];
+        EXPECT_EQ(read_written(err), "blockcfg-check: cannot write standard output: No space left on device\n")
+            << args[0];
         std::fclose(err);
     }
 }
@@ -176,17 +179,20 @@ TEST(check_fix, every_fix_repairs_its_warning) {
         {"brace with blanks", "function f\n{\n  x\n\t} \n", "function f\n{\n  x\n}\n"},
         {"detached else", "function f\n{\n  sp_sc_flow_if a\n  {\n  }\n\n  else\n  {\n  }\n}\n",
          "function f\n{\n  sp_sc_flow_if a\n  {\n  }\n  else\n  {\n  }\n}\n"},
-        {"keyword space", "function f\n{\n  sp_sc_flow_if\ta\n  {\n  }\n}\n", "function f\n{\n  sp_sc_flow_if a\n  {\n  }\n}\n"},
+        {"keyword space", "function f\n{\n  sp_sc_flow_if\ta\n  {\n  }\n}\n",
+         "function f\n{\n  sp_sc_flow_if a\n  {\n  }\n}\n"},
         {"lookalike after keyword", "function f\n{\n  sp_sc_flow_while\xC2\xA0w\n  {\n  }\n}\n",
          "function f\n{\n  sp_sc_flow_while w\n  {\n  }\n}\n"},
-        {"tab indent", "function f\n{\n\tsp_sc_flow_if a\n  {\n  }\n}\n", "function f\n{\nsp_sc_flow_if a\n  {\n  }\n}\n"},
+        {"tab indent", "function f\n{\n\tsp_sc_flow_if a\n  {\n  }\n}\n",
+         "function f\n{\nsp_sc_flow_if a\n  {\n  }\n}\n"},
         {"lookalike indent", "function f\n{\n  \xE2\x80\x8Bsp_sc_flow_if a\n  {\n  }\n}\n",
          "function f\n{\n  sp_sc_flow_if a\n  {\n  }\n}\n"},
         {"keyword case", "function f\n{\n  sp_sc_flow_if a\n  {\n  }\n  ELSE\n  {\n  }\n}\n",
          "function f\n{\n  sp_sc_flow_if a\n  {\n  }\n  else\n  {\n  }\n}\n"},
         {"control comment", "function f\n{\n  sp_sc_flow_if a  // when a\n  {\n  }\n}\n",
          "function f\n{\n  // when a\n  sp_sc_flow_if a\n  {\n  }\n}\n"},
-        {"bare call", "function g\n{\n}\nfunction f\n{\n  g\n}\n", "function g\n{\n}\nfunction f\n{\n  sp_sc_exec_cvar g\n}\n"},
+        {"bare call", "function g\n{\n}\nfunction f\n{\n  g\n}\n",
+         "function g\n{\n}\nfunction f\n{\n  sp_sc_exec_cvar g\n}\n"},
         {"quoted name", "function \"g\"\n{\n}\n", "function g\n{\n}\n"},
         {"after the end of input", "function f\n{\n} \n\x1A} \n", "function f\n{\n}\n\x1A} \n"},
     };
@@ -208,7 +214,7 @@ TEST(check_fix, a_fix_that_gives_a_new_mistake_is_left_out) {
 }
 
 TEST(check_fix, fixes_keep_their_promise_on_random_sources) {
-    unsigned seed = std::getenv("BLOCKCFG_SEED") ? std::stoul(std::getenv("BLOCKCFG_SEED")) : 20261224;
+    unsigned seed = test_seed(20261224);
     for (int i = 0; i < 500; ++i) {
         std::mt19937 random(seed + static_cast<unsigned>(i));
         std::string source = random_source(random, i % 2 == 0);

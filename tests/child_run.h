@@ -35,7 +35,7 @@ struct options {
     std::vector<int> closed;  // descriptors closed before the program starts
     int marker = -1;          // a descriptor handed to the child as 100
     std::string program = BLOCKCFG_EXE;
-    fs::path input, output;   // files for standard input and output, when given
+    fs::path input, output;  // files for standard input and output, when given
 };
 
 #ifdef _WIN32
@@ -81,13 +81,14 @@ inline process start(const fs::path& dir, const std::vector<std::string>& args, 
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     std::wstring line = quoted(wide(how.program));
     for (const std::string& arg : args) line += L" " + quoted(wide(arg));
-    for (const auto& [name, value] : how.environment) ::SetEnvironmentVariableW(wide(name).c_str(), wide(value).c_str());
+    for (const auto& [name, value] : how.environment)
+        ::SetEnvironmentVariableW(wide(name).c_str(), wide(value).c_str());
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     HANDLE in = how.input.empty() ? nullptr
-                                  : ::CreateFileW(how.input.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, &inherited,
-                                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                  : ::CreateFileW(how.input.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                                  &inherited, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     HANDLE out = how.output.empty() ? nullptr
                                     : ::CreateFileW(how.output.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                                                     &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -11,10 +11,14 @@ inline std::string escaped_by_bytes(std::string_view raw) {
     std::string out;
     for (char c : raw) {
         if (c == '\0') break;
-        if (c == '"') out += "%22";
-        else if (c == '$') out += "%24";
-        else if (c == '%') out += "%25";
-        else out += c;
+        if (c == '"')
+            out += "%22";
+        else if (c == '$')
+            out += "%24";
+        else if (c == '%')
+            out += "%25";
+        else
+            out += c;
     }
     return out;
 }

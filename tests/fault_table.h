@@ -29,8 +29,9 @@ struct source_case {
 std::string functions_source() {
     std::string text = "// three functions\nfunction small\n{\n  say hi\n}\nfunction big\n{\n";
     for (int i = 0; i < 1500; ++i) text += "  say \"line " + std::to_string(i) + "\" costs $5 or 10%\n";
-    text += "}\nfunction nested(x)\n{\n  sp_sc_flow_if a\n  {\n    one\n  }\n  else\n  {\n"
-            "    sp_sc_flow_while b\n    {\n      two\n    }\n  }\n}\n";
+    text +=
+        "}\nfunction nested(x)\n{\n  sp_sc_flow_if a\n  {\n    one\n  }\n  else\n  {\n"
+        "    sp_sc_flow_while b\n    {\n      two\n    }\n  }\n}\n";
     return text;
 }
 
@@ -52,7 +53,8 @@ folder prepare(const fs::path& dir, const source_case& source, layout shape, con
     folder before{{"demo.src", source.text}};
     if (shape != layout::fresh)
         for (const auto& [name, content] : outputs)
-            if (name != "demo.src") before[name] = shape == layout::empty ? "" : std::string(content.size() + 4000, 'Z');
+            if (name != "demo.src")
+                before[name] = shape == layout::empty ? "" : std::string(content.size() + 4000, 'Z');
     write_folder(dir, before);
     if (shape == layout::empty)
         for (const auto& [name, content] : outputs)
@@ -86,11 +88,10 @@ struct clean_run {
 const std::vector<std::string> args{"demo.src", "", ""};
 
 // Judges one faulted run against the clean one; returns what is wrong.
-std::string judge_run(const outcome& got, const folder& now, const clean_run& clean,
-                      const folder& before, bool must_be_tolerated) {
+std::string judge_run(const outcome& got, const folder& now, const clean_run& clean, const folder& before,
+                      bool must_be_tolerated) {
     std::ostringstream wrong;
-    if (got.status == clean.result.status && got.messages == clean.result.messages && now == clean.files)
-        return "";
+    if (got.status == clean.result.status && got.messages == clean.result.messages && now == clean.files) return "";
     if (must_be_tolerated) return "a tolerated fault changed the run";
     if (got.status != 1) wrong << "status " << got.status << "; ";
 

@@ -58,13 +58,12 @@ TEST_P(fmt_case, formats_as_shown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, fmt_case, testing::ValuesIn(case_names(FMT_CASES, ".src")),
-                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+                         [](const testing::TestParamInfo<std::string>& param_info) { return param_info.param; });
 
 class fmt_command : public testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() /
-                   ("blockcfg-fmt-" + process_tag() + "-" +
-                    testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir = fs::temp_directory_path() / ("blockcfg-fmt-" + process_tag() + "-" +
+                                                testing::UnitTest::GetInstance()->current_test_info()->name());
     void SetUp() override {
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -117,7 +116,8 @@ TEST_F(fmt_command, diff_is_unified) {
     write_bytes(dir / "a.src", messy);
     captured got = run_fmt({"--diff", (dir / "a.src").string()});
     std::string name = (dir / "a.src").string();
-    EXPECT_EQ(got.out, "--- " + name + "\n+++ " + name + "\n@@ -1,4 +1,4 @@\n function f\n {\n-say hi\n+  say hi\n }\n");
+    EXPECT_EQ(got.out,
+              "--- " + name + "\n+++ " + name + "\n@@ -1,4 +1,4 @@\n function f\n {\n-say hi\n+  say hi\n }\n");
 }
 
 TEST_F(fmt_command, a_source_that_does_not_translate_is_left_as_it_is) {
@@ -155,8 +155,8 @@ TEST(fmt_failure, shows_the_warnings_that_explain_the_error) {
 }
 
 TEST_F(fmt_command, usage_errors_are_one_line_and_status_2) {
-    for (std::vector<std::string> args : {std::vector<std::string>{"--frobnicate"}, {"--indent", "x"},
-                                          {"--indent=99"}, {"-w"}}) {
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"--frobnicate"}, {"--indent", "x"}, {"--indent=99"}, {"-w"}}) {
         captured got = run_fmt(args);
         EXPECT_EQ(got.status, 2);
         EXPECT_EQ(std::count(got.err.begin(), got.err.end(), '\n'), 1) << got.err;
@@ -166,7 +166,7 @@ TEST_F(fmt_command, usage_errors_are_one_line_and_status_2) {
 }
 
 TEST(fmt_property, formatting_never_changes_what_a_source_translates_to) {
-    unsigned seed = std::getenv("BLOCKCFG_SEED") ? std::stoul(std::getenv("BLOCKCFG_SEED")) : 20261222;
+    unsigned seed = test_seed(20261222);
     int cases = std::getenv("BLOCKCFG_CASES") ? std::stoi(std::getenv("BLOCKCFG_CASES")) : 1000;
     fs::path work = fs::temp_directory_path() / ("blockcfg-fmt-property-" + process_tag());
     int formatted_cases = 0;
@@ -176,7 +176,8 @@ TEST(fmt_property, formatting_never_changes_what_a_source_translates_to) {
         if (format_source(source, 2).failure) continue;
         ++formatted_cases;
         ASSERT_EQ(format_guarantee_broken(source, 1 + i % 4, work), "")
-            << "seed " << seed + static_cast<unsigned>(i) << ", source:\n" << source;
+            << "seed " << seed + static_cast<unsigned>(i) << ", source:\n"
+            << source;
     }
     EXPECT_GT(formatted_cases, cases / 10);  // enough of them translate to say something
     fs::remove_all(work);
@@ -197,7 +198,8 @@ TEST_F(fmt_command, a_failed_write_to_standard_output_is_reported) {
         int status = run_blockcfg_fmt(args, {stdin, full, err});
         std::fclose(full);
         EXPECT_EQ(status, 1) << args[0];
-        EXPECT_EQ(read_written(err), "blockcfg-fmt: cannot write standard output: No space left on device\n") << args[0];
+        EXPECT_EQ(read_written(err), "blockcfg-fmt: cannot write standard output: No space left on device\n")
+            << args[0];
         std::fclose(err);
     }
 }
@@ -300,20 +302,24 @@ TEST(fmt_editorconfig, indent_size_decides_the_width) {
     fs::create_directories(top / "a" / "b");
     fs::create_directories(top / "c");
     write_bytes(top / ".editorconfig",
-                "root = true\n[*]\nindent_size = 3\n[*.{src,txt}]\nindent_size = 4\n[c/**]\nindent_size = tab\ntab_width = 1\n");
-    write_bytes(top / "a" / ".editorconfig", "[b/*.src]\nindent_size = 6\n[x?.src]\nindent_size = 5\n[[yz].src]\nindent_size = 7\n");
+                "root = true\n[*]\nindent_size = 3\n[*.{src,txt}]\nindent_size = 4\n[c/**]\nindent_size = "
+                "tab\ntab_width = 1\n");
+    write_bytes(top / "a" / ".editorconfig",
+                "[b/*.src]\nindent_size = 6\n[x?.src]\nindent_size = 5\n[[yz].src]\nindent_size = 7\n");
     write_bytes(top / "a" / "b" / ".editorconfig", "[n.src]\nindent_size = 99\n");
     struct width_case {
         fs::path file;
         int width;
     } cases[] = {
-        {top / "t.src", 4}, {top / "t.cfg", 3}, {top / "a" / "b" / "t.src", 6}, {top / "a" / "x1.src", 5},
-        {top / "a" / "y.src", 7}, {top / "a" / "b" / "n.src", 2}, {top / "c" / "t.src", 1},
+        {top / "t.src", 4},        {top / "t.cfg", 3},       {top / "a" / "b" / "t.src", 6},
+        {top / "a" / "x1.src", 5}, {top / "a" / "y.src", 7}, {top / "a" / "b" / "n.src", 2},
+        {top / "c" / "t.src", 1},
     };
     for (const width_case& c : cases) {
         write_bytes(c.file, "function f\n{\nsay\n}\n");
         captured got = run_fmt({"--indent", "2", c.file.string()});
-        EXPECT_EQ(got.out, "function f\n{\n" + std::string(static_cast<std::size_t>(c.width), ' ') + "say\n}\n") << c.file;
+        EXPECT_EQ(got.out, "function f\n{\n" + std::string(static_cast<std::size_t>(c.width), ' ') + "say\n}\n")
+            << c.file;
     }
     fs::remove_all(top);
 }

@@ -34,14 +34,12 @@ inline std::string translation_of(const std::filesystem::path& dir, const std::s
 }
 
 // What breaks the guarantee on `source`, or nothing; `work` is scratch room.
-inline std::string format_guarantee_broken(const std::string& source, int indent,
-                                           const std::filesystem::path& work) {
+inline std::string format_guarantee_broken(const std::string& source, int indent, const std::filesystem::path& work) {
     format_result once = format_source(source, indent);
     if (once.failure) return "";
     // One folder for both, since messages name the paths.
     std::string original = translation_of(work / "run", source);
-    if (translation_of(work / "run", once.text) != original)
-        return "the formatted source translates differently";
+    if (translation_of(work / "run", once.text) != original) return "the formatted source translates differently";
     if (format_source(once.text, indent).text != once.text) return "formatting twice changes the text again";
     return "";
 }

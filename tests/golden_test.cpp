@@ -47,8 +47,7 @@ using tree = std::map<std::string, std::string>;
 
 tree snapshot(const fs::path& root) {
     tree entries;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-         ++it) {
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
         std::string name = it->path().lexically_relative(root).string();  // links are not followed
         if (it->is_symlink())
             entries[name] = "link to " + fs::read_symlink(it->path()).string();
@@ -75,16 +74,13 @@ TEST_P(golden, case_matches) {
 #ifdef _WIN32
     // A setup script is POSIX shell, and a backslash in a file name
     // separates folders here.
-    if (fs::exists(case_dir / "setup") || GetParam() == "path_backslash_after_slash")
-        GTEST_SKIP() << "a POSIX case";
+    if (fs::exists(case_dir / "setup") || GetParam() == "path_backslash_after_slash") GTEST_SKIP() << "a POSIX case";
 #endif
-    fs::path scratch = fs::temp_directory_path() / ("blockcfg-golden-" + GetParam() + "-" +
-                                                    process_tag());
+    fs::path scratch = fs::temp_directory_path() / ("blockcfg-golden-" + GetParam() + "-" + process_tag());
     fs::remove_all(scratch);
     fs::path work = scratch / "work";
     fs::create_directories(work);
-    if (fs::exists(case_dir / "input"))
-        fs::copy(case_dir / "input", work, fs::copy_options::recursive);
+    if (fs::exists(case_dir / "input")) fs::copy(case_dir / "input", work, fs::copy_options::recursive);
     if (fs::exists(case_dir / "setup")) {
         std::string command = "cd '" + work.string() + "' && sh '" + (case_dir / "setup").string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << "setup failed";
@@ -150,10 +146,10 @@ TEST(standard_error, closed_reader_does_not_end_the_run) {
 #endif
 
 INSTANTIATE_TEST_SUITE_P(cases, golden, testing::ValuesIn(case_names()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param;
-                             std::replace_if(name.begin(), name.end(),
-                                             [](char c) { return !std::isalnum(c); }, '_');
+                         [](const testing::TestParamInfo<std::string>& param_info) {
+                             std::string name = param_info.param;
+                             std::replace_if(
+                                 name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
                              return name;
                          });
 

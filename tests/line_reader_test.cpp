@@ -14,6 +14,7 @@
 #include "syntax/escape.h"
 #include "syntax/failure.h"
 #include "tests/escape_oracle.h"
+#include "tests/test_files.h"
 #include "translate/translate_source.h"
 
 namespace {
@@ -111,7 +112,8 @@ TEST(line_reader, escape_text_appends) {
         {"%%", "%25%25"},
         {dense + dense, dense_escaped + dense_escaped},
         {dense + std::string("ab\0cd", 5) + dense, dense_escaped + "ab"},
-        {std::string(20, '%') + std::string(1, '\0'), [] {
+        {std::string(20, '%') + std::string(1, '\0'),
+         [] {
              std::string twenty;
              for (int i = 0; i < 20; ++i) twenty += "%25";
              return twenty;
@@ -170,14 +172,10 @@ TEST(line_reader, the_last_byte_is_found_from_the_end) {
 }
 
 TEST(line_reader, load_source_stops_at_end_of_input_byte) {
-    char path[] = "/tmp/blockcfg-source-XXXXXX";
-    int fd = ::mkstemp(path);
-    ASSERT_GE(fd, 0);
-    std::string bytes = "one\ntwo\x1Athree\n";
-    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ::close(fd);
-    loaded_source source = load_source(path);
-    ::unlink(path);
+    std::filesystem::path path = std::filesystem::temp_directory_path() / ("blockcfg-source-" + process_tag());
+    write_bytes(path, "one\ntwo\x1Athree\n");
+    loaded_source source = load_source(path.string());
+    std::filesystem::remove(path);
     EXPECT_EQ(source.stream.bytes(), "one\ntwo");
 }
 

@@ -37,10 +37,11 @@ lsp_server initialized(json capabilities = json::object()) {
 const std::string uri = "file:///demo.src";
 
 json open(lsp_server& server, const std::string& text) {
-    std::vector<json> replies = send(server, {{"jsonrpc", "2.0"},
-                                              {"method", "textDocument/didOpen"},
-                                              {"params", {{"textDocument", {{"uri", uri}, {"languageId", "blockcfg"},
-                                                                            {"version", 1}, {"text", text}}}}}});
+    std::vector<json> replies = send(
+        server,
+        {{"jsonrpc", "2.0"},
+         {"method", "textDocument/didOpen"},
+         {"params", {{"textDocument", {{"uri", uri}, {"languageId", "blockcfg"}, {"version", 1}, {"text", text}}}}}});
     EXPECT_EQ(replies.size(), 1u);
     return replies.empty() ? json() : replies[0]["params"]["diagnostics"];
 }
@@ -51,7 +52,8 @@ json change(lsp_server& server, std::size_t line, std::size_t from, std::size_t 
     json range = {{"start", position(line, from)}, {"end", position(line, to)}};
     json one_change = {{"range", range}, {"text", text}};
     json params = {{"textDocument", {{"uri", uri}, {"version", 2}}}, {"contentChanges", json::array({one_change})}};
-    std::vector<json> replies = send(server, {{"jsonrpc", "2.0"}, {"method", "textDocument/didChange"}, {"params", params}});
+    std::vector<json> replies =
+        send(server, {{"jsonrpc", "2.0"}, {"method", "textDocument/didChange"}, {"params", params}});
     EXPECT_EQ(replies.size(), 1u);
     return replies.empty() ? json() : replies[0]["params"]["diagnostics"];
 }
@@ -75,8 +77,8 @@ TEST(lsp_framing, frames_are_read_whole_and_bad_ones_dropped) {
 // Content-Length header, so that the requests after it are answered.
 TEST(lsp_framing, a_bad_frame_costs_only_itself) {
     const std::string good = "Content-Length: 2\r\n\r\n{}";
-    for (std::string bad : {"Content-Lenght: 2\r\n\r\n{}", "Content-Length: -2\r\n\r\n{}",
-                            "Content-Length: 2\n\n{}", "garbage\r\n\r\n"}) {
+    for (std::string bad : {"Content-Lenght: 2\r\n\r\n{}", "Content-Length: -2\r\n\r\n{}", "Content-Length: 2\n\n{}",
+                            "garbage\r\n\r\n"}) {
         frame_reader reader;
         reader.pending = bad + good + good;
         std::string body, error;
@@ -98,16 +100,28 @@ TEST(lsp_errors, hostile_messages_are_refused_and_the_session_goes_on) {
 
     open(server, "function f\n{\n}\n");
     json huge = 1e300;
-    EXPECT_EQ(request(server, 2, "textDocument/hover", {{"textDocument", {{"uri", uri}}}, {"position", {{"line", huge}, {"character", 0}}}})["error"]["code"], -32602);
-    EXPECT_EQ(request(server, 3, "textDocument/formatting", {{"textDocument", {{"uri", uri}}}, {"options", {{"tabSize", huge}}}})["error"]["code"], -32602);
-    EXPECT_EQ(request(server, 4, "textDocument/hover", {{"textDocument", {{"uri", uri}}}, {"position", {{"line", -1}, {"character", 0}}}})["error"]["code"], -32602);
+    EXPECT_EQ(
+        request(server, 2, "textDocument/hover",
+                {{"textDocument", {{"uri", uri}}}, {"position", {{"line", huge}, {"character", 0}}}})["error"]["code"],
+        -32602);
+    EXPECT_EQ(request(server, 3, "textDocument/formatting",
+                      {{"textDocument", {{"uri", uri}}}, {"options", {{"tabSize", huge}}}})["error"]["code"],
+              -32602);
+    EXPECT_EQ(
+        request(server, 4, "textDocument/hover",
+                {{"textDocument", {{"uri", uri}}}, {"position", {{"line", -1}, {"character", 0}}}})["error"]["code"],
+        -32602);
     // A didOpen without its text, or with a version out of range, opens nothing.
-    for (json item : {json{{"uri", "file:///b.src"}}, json{{"uri", "file:///b.src"}, {"text", ""}, {"version", huge}}}) {
-        EXPECT_TRUE(send(server, {{"jsonrpc", "2.0"}, {"method", "textDocument/didOpen"}, {"params", {{"textDocument", item}}}}).empty());
+    for (json item :
+         {json{{"uri", "file:///b.src"}}, json{{"uri", "file:///b.src"}, {"text", ""}, {"version", huge}}}) {
+        EXPECT_TRUE(
+            send(server, {{"jsonrpc", "2.0"}, {"method", "textDocument/didOpen"}, {"params", {{"textDocument", item}}}})
+                .empty());
         EXPECT_FALSE(server.documents.contains("file:///b.src"));
     }
     EXPECT_EQ(request(server, 5, "initialize", {{"capabilities", json::object()}})["error"]["code"], -32600);
-    EXPECT_TRUE(request(server, 6, "textDocument/documentSymbol", {{"textDocument", {{"uri", uri}}}}).contains("result"));
+    EXPECT_TRUE(
+        request(server, 6, "textDocument/documentSymbol", {{"textDocument", {{"uri", uri}}}}).contains("result"));
 }
 
 // A document of many mistakes publishes a few thousand, the last saying how
@@ -184,7 +198,8 @@ TEST(lsp_sync, incremental_changes_update_the_diagnostics) {
     for (const char* encoding : {"utf-16", "utf-8"}) {
         lsp_server server = initialized({{"general", {{"positionEncodings", {encoding}}}}});
         // A character outside the basic plane stands before the second edit.
-        json diagnostics = open(server, "function f\n{\n  say \xF0\x9F\x98\x80 x\n  sp_sc_flow_if\tready\n  {\n  }\n}\n");
+        json diagnostics =
+            open(server, "function f\n{\n  say \xF0\x9F\x98\x80 x\n  sp_sc_flow_if\tready\n  {\n  }\n}\n");
         ASSERT_EQ(diagnostics.size(), 2u) << encoding;
         EXPECT_EQ(diagnostics[0]["code"], "keyword-space");
         EXPECT_EQ(diagnostics[0]["range"]["start"], position(3, 2));
@@ -203,7 +218,9 @@ TEST(lsp_sync, incremental_changes_update_the_diagnostics) {
 
 TEST(lsp_requests, symbols_hover_folding_and_formatting) {
     lsp_server server = initialized();
-    open(server, "function greet(who)\n{\n  sp_sc_flow_if ready\n  {\n  show yes\n  }\n  else\n  {\n    sp_sc_flow_while busy\n    {\n      wait\n    }\n  }\n}\n");
+    open(server,
+         "function greet(who)\n{\n  sp_sc_flow_if ready\n  {\n  show yes\n  }\n  else\n  {\n    sp_sc_flow_while "
+         "busy\n    {\n      wait\n    }\n  }\n}\n");
     json symbols = request(server, 1, "textDocument/documentSymbol", {{"textDocument", {{"uri", uri}}}})["result"];
     ASSERT_EQ(symbols.size(), 1u);
     EXPECT_EQ(symbols[0]["name"], "greet");
@@ -219,14 +236,16 @@ TEST(lsp_requests, symbols_hover_folding_and_formatting) {
               "sp_sc_cvar_append greet_2 \"sp_sc_flow_while busy %22sp_sc_exec_cvar greet_2_1%22\"\n"
               "sp_sc_cvar_unescape greet_2 greet_2\n```");
     EXPECT_TRUE(request(server, 3, "textDocument/hover",
-                        {{"textDocument", {{"uri", uri}}}, {"position", position(4, 3)}})["result"].is_null());
+                        {{"textDocument", {{"uri", uri}}}, {"position", position(4, 3)}})["result"]
+                    .is_null());
 
     json folds = request(server, 4, "textDocument/foldingRange", {{"textDocument", {{"uri", uri}}}})["result"];
     ASSERT_EQ(folds.size(), 4u);
     EXPECT_EQ(folds[0], (json{{"startLine", 0}, {"endLine", 13}}));
 
-    json edits = request(server, 5, "textDocument/formatting",
-                         {{"textDocument", {{"uri", uri}}}, {"options", {{"tabSize", 2}, {"insertSpaces", true}}}})["result"];
+    json edits =
+        request(server, 5, "textDocument/formatting",
+                {{"textDocument", {{"uri", uri}}}, {"options", {{"tabSize", 2}, {"insertSpaces", true}}}})["result"];
     ASSERT_EQ(edits.size(), 1u);
     EXPECT_EQ(edits[0]["newText"], "    ");
     EXPECT_EQ(edits[0]["range"]["start"], position(4, 0));
@@ -240,9 +259,8 @@ TEST(lsp_requests, symbols_hover_folding_and_formatting) {
 // Applies a quick fix's edits to the text (they never overlap).
 std::string apply_edits(std::string text, const json& edits) {
     std::vector<json> sorted(edits.begin(), edits.end());
-    std::sort(sorted.begin(), sorted.end(), [](const json& a, const json& b) {
-        return a["range"]["start"]["line"] > b["range"]["start"]["line"];
-    });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const json& a, const json& b) { return a["range"]["start"]["line"] > b["range"]["start"]["line"]; });
     for (const json& edit : sorted) {
         std::vector<std::size_t> starts = protocol_line_starts(text);
         auto at = [&](const json& p) {
@@ -296,8 +314,9 @@ TEST(lsp_formatting, edits_leave_every_line_end_as_it_was) {
     for (const std::string& text : cases) {
         lsp_server server = initialized();
         open(server, text);
-        json edits = request(server, 1, "textDocument/formatting",
-                             {{"textDocument", {{"uri", uri}}}, {"options", {{"tabSize", 8}, {"insertSpaces", true}}}})["result"];
+        json edits = request(
+            server, 1, "textDocument/formatting",
+            {{"textDocument", {{"uri", uri}}}, {"options", {{"tabSize", 8}, {"insertSpaces", true}}}})["result"];
         ASSERT_FALSE(edits.empty()) << text;
         for (const json& edit : edits)
             EXPECT_EQ(edit["newText"].get<std::string>().find_first_not_of(' '), std::string::npos) << edit.dump();
@@ -311,10 +330,11 @@ std::string file_uri(const std::filesystem::path& path) {
 }
 
 json open_at(lsp_server& server, const std::string& at, const std::string& text) {
-    std::vector<json> replies = send(server, {{"jsonrpc", "2.0"},
-                                              {"method", "textDocument/didOpen"},
-                                              {"params", {{"textDocument", {{"uri", at}, {"languageId", "blockcfg"},
-                                                                            {"version", 1}, {"text", text}}}}}});
+    std::vector<json> replies = send(
+        server,
+        {{"jsonrpc", "2.0"},
+         {"method", "textDocument/didOpen"},
+         {"params", {{"textDocument", {{"uri", at}, {"languageId", "blockcfg"}, {"version", 1}, {"text", text}}}}}});
     return replies.empty() ? json() : replies[0]["params"]["diagnostics"];
 }
 
@@ -343,8 +363,9 @@ TEST(lsp_formatting, the_editorconfig_decides_the_width) {
         server.indent = c.server_indent;
         std::string at = file_uri(folder.path / c.folder / "demo.src");
         open_at(server, at, text);
-        json edits = request(server, 1, "textDocument/formatting",
-                             {{"textDocument", {{"uri", at}}}, {"options", {{"tabSize", 8}, {"insertSpaces", true}}}})["result"];
+        json edits =
+            request(server, 1, "textDocument/formatting",
+                    {{"textDocument", {{"uri", at}}}, {"options", {{"tabSize", 8}, {"insertSpaces", true}}}})["result"];
         std::string formatted = apply_edits(text, edits);
         EXPECT_NE(formatted.find("\n" + c.expected + "\n"), std::string::npos) << c.folder << " " << formatted;
     }
@@ -400,9 +421,11 @@ TEST(lsp_translate, runs_the_translator_on_the_saved_file) {
     write_bytes(folder.path / "demo.src", "function greet\n{\n  say hi\n}\n");
     write_bytes(folder.path / "bad.src", "function greet\n  say hi\n");
     lsp_server server;
-    request(server, 0, "initialize", {{"capabilities", json::object()}, {"initializationOptions", {{"execPrefix", "cfg/"}}}});
-    json done = request(server, 1, "workspace/executeCommand",
-                        {{"command", "blockcfg.translate"}, {"arguments", {{{"uri", file_uri(folder.path / "demo.src")}}}}})["result"];
+    request(server, 0, "initialize",
+            {{"capabilities", json::object()}, {"initializationOptions", {{"execPrefix", "cfg/"}}}});
+    json done = request(
+        server, 1, "workspace/executeCommand",
+        {{"command", "blockcfg.translate"}, {"arguments", {{{"uri", file_uri(folder.path / "demo.src")}}}}})["result"];
     // Under an emulator without binfmt_misc a program of the target cannot
     // start another one: the spawn fails, or its child ends with 127.
     if (!done["started"].get<bool>() || (done["status"] == 127 && done["output"] == ""))
@@ -412,12 +435,15 @@ TEST(lsp_translate, runs_the_translator_on_the_saved_file) {
     ASSERT_EQ(done["files"].size(), 2u);
     EXPECT_NE(read_file(folder.path / "demo.cfg").find("cfg/demo_greet.cfg"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(folder.path / "demo_greet.cfg"));
-    json failed = request(server, 2, "workspace/executeCommand",
-                          {{"command", "blockcfg.translate"}, {"arguments", {file_uri(folder.path / "bad.src")}}})["result"];
+    json failed =
+        request(server, 2, "workspace/executeCommand",
+                {{"command", "blockcfg.translate"}, {"arguments", {file_uri(folder.path / "bad.src")}}})["result"];
     EXPECT_EQ(failed["status"], 1);
     EXPECT_EQ(failed["failure"]["range"]["start"], position(1, 2));
     EXPECT_EQ(failed["failure"]["message"], "Expected '{', found 'say hi'");
-    EXPECT_EQ(request(server, 3, "workspace/executeCommand", {{"command", "blockcfg.translate"}, {"arguments", {"untitled:1"}}})["error"]["code"], -32602);
+    EXPECT_EQ(request(server, 3, "workspace/executeCommand",
+                      {{"command", "blockcfg.translate"}, {"arguments", {"untitled:1"}}})["error"]["code"],
+              -32602);
 }
 #endif
 

@@ -33,8 +33,7 @@ TEST(output_names, derives_directory_base_name_and_index_path) {
         source_names names = derive_source_names(c.source_path, c.output_prefix);
         EXPECT_EQ(names.source_directory, c.source_directory) << c.source_path;
         EXPECT_EQ(names.base_name, c.base_name) << c.source_path;
-        EXPECT_EQ(names.output_stem, std::string(c.source_directory) + c.output_prefix)
-            << c.source_path;
+        EXPECT_EQ(names.output_stem, std::string(c.source_directory) + c.output_prefix) << c.source_path;
         EXPECT_EQ(names.index_path, c.index_path) << c.source_path;
     }
 }
@@ -80,8 +79,7 @@ TEST(output_names, function_name_may_not_hold_a_separator) {
     EXPECT_TRUE(is_valid_function_name("greet"));
     EXPECT_TRUE(is_valid_function_name(""));
     EXPECT_TRUE(is_valid_function_name("a.b %24"));
-    for (const char* name : {"a/b", "a\\b", "C:", "/", "..\\x"})
-        EXPECT_FALSE(is_valid_function_name(name)) << name;
+    for (const char* name : {"a/b", "a\\b", "C:", "/", "..\\x"}) EXPECT_FALSE(is_valid_function_name(name)) << name;
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-
 #include "commands/translate_command.h"
 #include "tests/model/console_model.h"
 #include "tests/escape_oracle.h"
@@ -52,8 +51,26 @@ struct generator {
     // line that the translator reads as structure.
     std::string noise(int pieces) {
         static const char* const palette[] = {
-            " ", "\"", "$", "%", "%22", "%0A", "x", "hello", "//", "{", "}", "\t",
-            "else", "sp_sc_flow_if", "sp_sc_flow_while x", "function ", "$a", "100%", "\r", "é",
+            " ",
+            "\"",
+            "$",
+            "%",
+            "%22",
+            "%0A",
+            "x",
+            "hello",
+            "//",
+            "{",
+            "}",
+            "\t",
+            "else",
+            "sp_sc_flow_if",
+            "sp_sc_flow_while x",
+            "function ",
+            "$a",
+            "100%",
+            "\r",
+            "é",
         };
         std::string text;
         for (int i = 0; i < pieces; ++i) text += palette[below(std::size(palette))];
@@ -149,8 +166,10 @@ void interpret(const block& b, condition_model& conditions, std::vector<std::str
         } else if (n.kind == node_kind::conditional) {
             bool holds = conditions.decide(n.text);
             trace.push_back("if " + n.text + (holds ? ": yes" : ": no"));
-            if (holds) interpret(n.body, conditions, trace);
-            else if (!n.otherwise.empty()) interpret(n.otherwise[0], conditions, trace);
+            if (holds)
+                interpret(n.body, conditions, trace);
+            else if (!n.otherwise.empty())
+                interpret(n.otherwise[0], conditions, trace);
         } else {
             for (;;) {
                 bool holds = conditions.decide(n.text);
@@ -185,8 +204,8 @@ TEST(property, translated_sources_run_as_their_blocks_say) {
     fs::path work = fs::temp_directory_path() / ("blockcfg-property-" + process_tag());
 
     for (unsigned long seed = first_seed; seed < first_seed + cases; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed) + " (rerun with BLOCKCFG_SEED=" +
-                     std::to_string(seed) + " BLOCKCFG_CASES=1)");
+        SCOPED_TRACE("seed " + std::to_string(seed) + " (rerun with BLOCKCFG_SEED=" + std::to_string(seed) +
+                     " BLOCKCFG_CASES=1)");
         fs::remove_all(work);
         fs::create_directories(work);
         generator gen{std::mt19937_64(seed)};

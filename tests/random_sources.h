@@ -3,27 +3,73 @@
 // Seeded random sources for the property tests, built from the lines that
 // trip script writers up.
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <string_view>
 
+// The seed of a property test: BLOCKCFG_SEED where it is set, so that a
+// failure can be run again, else the test's own.
+inline unsigned test_seed(unsigned otherwise) {
+    const char* given = std::getenv("BLOCKCFG_SEED");
+    return given ? static_cast<unsigned>(std::stoul(given)) : otherwise;
+}
+
 // Lines as written, near misses among them.
 inline constexpr std::string_view tricky_lines[] = {
-    "{", "}", "} ", "\t}", "} else {", "else", "else {", "elsewhere", "  else", "", "// note",
-    "sp_sc_flow_if a", "sp_sc_flow_if", "sp_sc_flow_if\tb", "sp_sc_flow_while w", "sp_sc_flow_while",
-    "function f", "function g(x)", "function ", "function a/b", "\tfunction h", "say \"hi\" $x 100%",
-    "function a$b%", "function \"q\"/$x", "sp_sc_flow_if \"$a\" == 1",
-    "say", "  {", "{ ", "x\r", "\xEF\xBB\xBF" "function bom", std::string_view("a\0b", 3),
-    "Else", "Function f", "SP_SC_FLOW_IF a", "sp_sc_flow_if a // why", "sp_sc_flow_while \"x//y\" // z",
-    "\xC2\xA0{", "\xE2\x80\x8Bsp_sc_flow_if a", "sp_sc_flow_if\xC2\xA0" "a", "f", "g", "function F",
+    "{",
+    "}",
+    "} ",
+    "\t}",
+    "} else {",
+    "else",
+    "else {",
+    "elsewhere",
+    "  else",
+    "",
+    "// note",
+    "sp_sc_flow_if a",
+    "sp_sc_flow_if",
+    "sp_sc_flow_if\tb",
+    "sp_sc_flow_while w",
+    "sp_sc_flow_while",
+    "function f",
+    "function g(x)",
+    "function ",
+    "function a/b",
+    "\tfunction h",
+    "say \"hi\" $x 100%",
+    "function a$b%",
+    "function \"q\"/$x",
+    "sp_sc_flow_if \"$a\" == 1",
+    "say",
+    "  {",
+    "{ ",
+    "x\r",
+    "\xEF\xBB\xBF"
+    "function bom",
+    std::string_view("a\0b", 3),
+    "Else",
+    "Function f",
+    "SP_SC_FLOW_IF a",
+    "sp_sc_flow_if a // why",
+    "sp_sc_flow_while \"x//y\" // z",
+    "\xC2\xA0{",
+    "\xE2\x80\x8Bsp_sc_flow_if a",
+    "sp_sc_flow_if\xC2\xA0"
+    "a",
+    "f",
+    "g",
+    "function F",
 };
 
 namespace random_detail {
 
 // Statements that translate as statements whatever stands around them.
 inline constexpr std::string_view statement_lines[] = {
-    "say hi", "say \"hi\" $x 100%", "} ", "\t}", "} else {", "\tsp_sc_flow_if x", "sp_sc_flow_if",
-    "// a comment", "", "    ", "say trailing  ", "\tsay tab", "{ x", "function inside",
+    "say hi",        "say \"hi\" $x 100%", "} ", "\t}",  "} else {",       "\tsp_sc_flow_if x",
+    "sp_sc_flow_if", "// a comment",       "",   "    ", "say trailing  ", "\tsay tab",
+    "{ x",           "function inside",
 };
 
 template <class Random>

@@ -109,8 +109,8 @@ TEST_P(seam_fault_test, every_call_fails_in_turn) {
                 before = prepare(dir, source, shape, fresh.files);
                 outcome got = run_in(dir, f, n, fired);
                 std::string wrong = judge_run(got, read_folder(dir), clean, before, f.tolerated);
-                EXPECT_EQ(wrong, "") << source.name << ", " << layout_names[static_cast<int>(shape)]
-                                     << " layout, call " << n << ": status " << got.status << ", messages:\n"
+                EXPECT_EQ(wrong, "") << source.name << ", " << layout_names[static_cast<int>(shape)] << " layout, call "
+                                     << n << ": status " << got.status << ", messages:\n"
                                      << got.messages;
                 if (!fired || HasFailure()) break;
                 ++injected;
@@ -122,6 +122,8 @@ TEST_P(seam_fault_test, every_call_fails_in_turn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(calls, seam_fault_test, testing::ValuesIn(seam_faults),
-                         [](const testing::TestParamInfo<seam_fault>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<seam_fault>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 }  // namespace

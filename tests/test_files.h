@@ -53,8 +53,8 @@ inline void write_bytes(const std::filesystem::path& path, const std::string& co
 inline std::FILE* scratch_file() {
 #ifdef _WIN32
     static int count = 0;
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("blockcfg-" + process_tag() + "-" + std::to_string(++count) + ".tmp");
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("blockcfg-" + process_tag() + "-" + std::to_string(++count) + ".tmp");
     return ::_wfopen(path.wstring().c_str(), L"w+bD");
 #else
     return std::tmpfile();

@@ -36,9 +36,8 @@ struct in_process_run {
 class translate_source_test : public testing::Test {
 protected:
     void SetUp() override {
-        work = fs::temp_directory_path() /
-               ("blockcfg-inprocess-" + process_tag() + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
+        work = fs::temp_directory_path() / ("blockcfg-inprocess-" + process_tag() + "-" +
+                                            testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(work);
         fs::create_directories(work);
     }
@@ -80,14 +79,13 @@ TEST_F(translate_source_test, nesting_to_the_deepest_level_translates) {
         ASSERT_EQ(result.status, 0) << keyword;
 
         std::string progress, definitions;
-        for (int level = 0; level <= max_nesting_level; ++level)
-            progress += "Creating '" + nested_name(level) + "'\n";
+        for (int level = 0; level <= max_nesting_level; ++level) progress += "Creating '" + nested_name(level) + "'\n";
         for (int level = max_nesting_level; level >= 0; --level) {
             std::string name = nested_name(level);
             definitions += "zero " + name + "\r\n";
             if (level < max_nesting_level)
-                definitions += "sp_sc_cvar_append " + name + " \"" + keyword +
-                               " c %22sp_sc_exec_cvar " + nested_name(level + 1) + "%22\"\r\n";
+                definitions += "sp_sc_cvar_append " + name + " \"" + keyword + " c %22sp_sc_exec_cvar " +
+                               nested_name(level + 1) + "%22\"\r\n";
             definitions += "sp_sc_cvar_unescape " + name + " " + name + "\r\n\r\n";
         }
         EXPECT_EQ(result.messages, progress) << keyword;
@@ -105,16 +103,18 @@ TEST_F(translate_source_test, long_lines_are_escaped_whole) {
         line += "ab\"$%x"[(state >> 16) % 6];
     }
     std::string cut = line.substr(0, 100000) + '\0' + line.substr(100000);  // a zero byte ends a line's text
-    ASSERT_EQ(run("function f\n{\n  " + line + "\n  " + cut + "\r\n  sp_sc_flow_while " + line + "\n  {\n  }\n}\n")
-                  .status,
-              0);
-    EXPECT_EQ(output("demo_f.cfg"), "zero f_1\r\nsp_sc_cvar_unescape f_1 f_1\r\n\r\n"
-                                    "zero f\r\n"
-                                    "sp_sc_cvar_append f \"" + escaped_by_bytes(line) + "%0A\"\r\n" +
-                                    "sp_sc_cvar_append f \"" + escaped_by_bytes(line.substr(0, 100000)) + "%0A\"\r\n" +
-                                    "sp_sc_cvar_append f \"sp_sc_flow_while " + escaped_by_bytes(line) +
-                                    " %22sp_sc_exec_cvar f_1%22\"\r\n"
-                                    "sp_sc_cvar_unescape f f\r\n\r\n");
+    ASSERT_EQ(
+        run("function f\n{\n  " + line + "\n  " + cut + "\r\n  sp_sc_flow_while " + line + "\n  {\n  }\n}\n").status,
+        0);
+    EXPECT_EQ(output("demo_f.cfg"),
+              "zero f_1\r\nsp_sc_cvar_unescape f_1 f_1\r\n\r\n"
+              "zero f\r\n"
+              "sp_sc_cvar_append f \"" +
+                  escaped_by_bytes(line) + "%0A\"\r\n" + "sp_sc_cvar_append f \"" +
+                  escaped_by_bytes(line.substr(0, 100000)) + "%0A\"\r\n" + "sp_sc_cvar_append f \"sp_sc_flow_while " +
+                  escaped_by_bytes(line) +
+                  " %22sp_sc_exec_cvar f_1%22\"\r\n"
+                  "sp_sc_cvar_unescape f f\r\n\r\n");
 }
 
 TEST_F(translate_source_test, nesting_one_level_deeper_is_refused) {
@@ -123,8 +123,7 @@ TEST_F(translate_source_test, nesting_one_level_deeper_is_refused) {
         EXPECT_EQ(result.status, 1) << keyword;
 
         std::string messages;
-        for (int level = 0; level <= max_nesting_level; ++level)
-            messages += "Creating '" + nested_name(level) + "'\n";
+        for (int level = 0; level <= max_nesting_level; ++level) messages += "Creating '" + nested_name(level) + "'\n";
         messages += "Nesting too deep: '" + keyword + " c'\n";
         EXPECT_EQ(result.messages, messages) << keyword;
         EXPECT_EQ(output("demo.cfg"), "sp_sc_exec_file \"demo_f.cfg\"\r\n");
@@ -148,8 +147,7 @@ TEST_F(translate_source_test, a_failure_unwinds_with_closed_blocks_on_disk) {
               "Expected '{', found 'oops'\n");
     EXPECT_EQ(output("demo.cfg"), "sp_sc_exec_file \"demo_g.cfg\"\r\nsp_sc_exec_file \"demo_f.cfg\"\r\n");
     EXPECT_EQ(output("demo_g.cfg"), "zero g\r\nsp_sc_cvar_append g \"x\"\r\nsp_sc_cvar_unescape g g\r\n\r\n");
-    EXPECT_EQ(output("demo_f.cfg"),
-              "zero f_1\r\nsp_sc_cvar_append f_1 \"y\"\r\nsp_sc_cvar_unescape f_1 f_1\r\n\r\n");
+    EXPECT_EQ(output("demo_f.cfg"), "zero f_1\r\nsp_sc_cvar_append f_1 \"y\"\r\nsp_sc_cvar_unescape f_1 f_1\r\n\r\n");
 }
 
 // Where the messages are fully buffered the progress lines are collected

@@ -40,7 +40,8 @@ TEST_F(windows, unicode_arguments_and_paths) {
     fs::path folder = work / utf8_path("J\xC3\xB6rg");
     fs::create_directories(folder);
     write_bytes(folder / utf8_path("\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x8E.src"), demo);
-    child_run::outcome result = child_run::run(work, {"J\xC3\xB6rg\\\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x8E.src", "cfg\\", ""});
+    child_run::outcome result =
+        child_run::run(work, {"J\xC3\xB6rg\\\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x8E.src", "cfg\\", ""});
     EXPECT_EQ(result.status, 0) << result.messages;
     EXPECT_EQ(result.messages, "Creating 'f'\n");
     EXPECT_EQ(read_file(folder / utf8_path("\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x8E_f.cfg")), demo_f);
@@ -60,7 +61,8 @@ void write_long(const fs::path& path, const std::string& bytes) {
 }
 
 std::string read_long(const fs::path& path) {
-    HANDLE file = ::CreateFileW(long_form(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file =
+        ::CreateFileW(long_form(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     std::string bytes(1 << 16, '\0');
     DWORD got = 0;
     ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);

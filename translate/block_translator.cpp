@@ -16,16 +16,15 @@ struct function_file_sink {
 
 }  // namespace
 
-void write_definition_sequence(output_file& file, std::string_view block_name,
-                               const statement_list& statements, std::string& line) {
+void write_definition_sequence(output_file& file, std::string_view block_name, const statement_list& statements,
+                               std::string& line) {
     function_file_sink sink{file};
     put_definition_sequence<true>(sink, block_name, statements, line);
 }
 
 // A stream with a buffer of its own that it does not flush at each line is
 // fully buffered: no one sees the lines as they come.
-progress_lines::progress_lines(std::FILE* stream)
-    : messages(stream), collected(platform::is_fully_buffered(stream)) {}
+progress_lines::progress_lines(std::FILE* stream) : messages(stream), collected(platform::is_fully_buffered(stream)) {}
 
 namespace {
 
@@ -45,8 +44,7 @@ void print_progress(progress_lines& progress, std::string_view block_name) {
     if (size > progress_lines::capacity - progress.used) {
         hand_over(progress);
         if (size > progress_lines::capacity) {
-            for (std::string_view piece : {head, block_name, tail})
-                platform::write_stream(progress.messages, piece);
+            for (std::string_view piece : {head, block_name, tail}) platform::write_stream(progress.messages, piece);
             return;
         }
     }

@@ -12,8 +12,8 @@
 #include "translate/output_file.h"
 
 // The definition sequence as the function file holds it, in CR LF lines.
-void write_definition_sequence(output_file& file, std::string_view block_name,
-                               const statement_list& statements, std::string& line);
+void write_definition_sequence(output_file& file, std::string_view block_name, const statement_list& statements,
+                               std::string& line);
 
 // The progress lines, "Creating 'NAME'", one per block. Where the stream is
 // fully buffered anyway they are collected here and handed over a few
@@ -26,7 +26,8 @@ struct progress_lines {
 
     std::FILE* messages;
     bool collected = false;
-    std::unique_ptr<char[]> pending = std::unique_ptr<char[]>(new char[capacity]);  // uninitialised: written before read
+    std::unique_ptr<char[]> pending =
+        std::unique_ptr<char[]>(new char[capacity]);  // uninitialised: written before read
     std::size_t used = 0;
 
     explicit progress_lines(std::FILE* stream);

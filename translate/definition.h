@@ -99,4 +99,3 @@ void put_definition_sequence(Sink& out, std::string_view block_name, const state
     out.text(line_end);
     out.text(line_end);
 }
-

@@ -9,9 +9,7 @@
 
 namespace {
 
-[[noreturn]] void write_error(const std::string& path) {
-    fail(diag::write_error, translation_failure::nowhere, path);
-}
+[[noreturn]] void write_error(const std::string& path) { fail(diag::write_error, translation_failure::nowhere, path); }
 
 std::string cleanup_failures;
 
@@ -138,6 +136,4 @@ void close_output(output_file& file) {
     if (!platform::close_output(file.handle) || !cut) write_error(file.path);
 }
 
-std::string take_cleanup_failures() {
-    return std::exchange(cleanup_failures, std::string());
-}
+std::string take_cleanup_failures() { return std::exchange(cleanup_failures, std::string()); }

@@ -79,8 +79,7 @@ inline void write_output_escaped(output_file& file, std::string_view raw) {
 // after `head` and eight from the start of `tail` may be read: they are
 // copied in whole chunks, each overrunning into room that the next piece
 // overwrites.
-inline void write_output_line(output_file& file, std::string_view head, std::string_view raw,
-                              std::string_view tail) {
+inline void write_output_line(output_file& file, std::string_view head, std::string_view raw, std::string_view tail) {
     if (head.size() + escaped_room(raw.size()) + tail.size() > output_buffer_size - file.used) {
         write_output(file, head);
         write_output_escaped(file, raw);

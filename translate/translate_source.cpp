@@ -23,12 +23,12 @@ struct source_translator : block_translator {
     output_file& index;
     std::optional<output_file> open_function_file;
 
-    source_translator(const arguments& a, const source_names& n, const loaded_source& source, output_file& i,
+    source_translator(const arguments& a, const source_names& n, const loaded_source& loaded, output_file& i,
                       std::FILE* messages)
-        : block_translator{{}, progress_lines(messages), source.stream.bytes().data(), nullptr, {}, nullptr, {}, {}},
+        : block_translator{{}, progress_lines(messages), loaded.stream.bytes().data(), nullptr, {}, nullptr, {}, {}},
           args(a),
           names(n),
-          source_identity(source.file.identity),
+          source_identity(loaded.file.identity),
           index(i) {}
 
     void function_started(std::string_view, std::string_view function_name) {
@@ -55,7 +55,8 @@ struct source_translator : block_translator {
 loaded_source load_source(const std::string& path, bool map) {
     loaded_source source;
     if (!platform::load_file(path, map, end_of_input, source.file)) source_read_error(path);
-    source.stream = source.file.mapping ? source_borrowing(source.file.bytes()) : source_owning(std::move(source.file.data));
+    source.stream =
+        source.file.mapping ? source_borrowing(source.file.bytes()) : source_owning(std::move(source.file.data));
     return source;
 }
 

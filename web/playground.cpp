@@ -58,8 +58,8 @@ const char* playground_run(const char* request) {
     captured_stream out, err;
     int status = 2;
     if (asked.is_object() && asked.contains("program") && asked.contains("args"))
-        status = run(asked["program"].get<std::string>(), asked["args"].get<std::vector<std::string>>(), out.file,
-                     err.file);
+        status =
+            run(asked["program"].get<std::string>(), asked["args"].get<std::vector<std::string>>(), out.file, err.file);
     answer = nlohmann::json{{"status", status}, {"stdout", out.text()}, {"stderr", err.text()}}.dump(
         -1, ' ', false, nlohmann::json::error_handler_t::replace);
     return answer.c_str();

@@ -25,16 +25,14 @@ struct fault {
     int error;
 };
 
-std::string fault_name(const fault& f) {
-    return std::string(f.call) + "_" + f.mode;
-}
+std::string fault_name(const fault& f) { return std::string(f.call) + "_" + f.mode; }
 
 void PrintTo(const fault& f, std::ostream* out) { *out << fault_name(f); }
 
 class fault_injection : public testing::TestWithParam<fault> {
 protected:
-    fs::path dir = fs::temp_directory_path() /
-                   ("blockcfg-fault-" + std::to_string(::getpid()) + "-" + fault_name(GetParam()));
+    fs::path dir =
+        fs::temp_directory_path() / ("blockcfg-fault-" + std::to_string(::getpid()) + "-" + fault_name(GetParam()));
     void TearDown() override {
         if (!HasFailure()) fs::remove_all(dir);
     }
@@ -70,9 +68,9 @@ TEST_P(fault_injection, every_call_fails_in_turn) {
                 // An interrupted or short call is done again.
                 bool tolerated = std::string(f.mode) != "fail";
                 std::string wrong = judge_run(got, read_folder(dir), clean, before, tolerated);
-                EXPECT_EQ(wrong, "") << source.name << ", " << layout_names[static_cast<int>(shape)]
-                                     << " layout, call " << n << ": status " << got.status
-                                     << ", messages:\n" << got.messages;
+                EXPECT_EQ(wrong, "") << source.name << ", " << layout_names[static_cast<int>(shape)] << " layout, call "
+                                     << n << ": status " << got.status << ", messages:\n"
+                                     << got.messages;
                 if (!fired || HasFailure()) break;
                 ++injected;
             }
@@ -84,12 +82,12 @@ TEST_P(fault_injection, every_call_fails_in_turn) {
 }
 
 const fault faults[] = {
-    {"open", "eintr", 0},  {"read", "eintr", 0},      {"read", "short", 0},        {"write", "eintr", 0},
-    {"write", "short", 0}, {"close", "eintr", 0},     {"ftruncate", "eintr", 0},   {"malloc", "fail", ENOMEM},
-    {"fstat", "fail", EIO},
+    {"open", "eintr", 0},      {"read", "eintr", 0},       {"read", "short", 0},
+    {"write", "eintr", 0},     {"write", "short", 0},      {"close", "eintr", 0},
+    {"ftruncate", "eintr", 0}, {"malloc", "fail", ENOMEM}, {"fstat", "fail", EIO},
 };
 
 INSTANTIATE_TEST_SUITE_P(calls, fault_injection, testing::ValuesIn(faults),
-                         [](const testing::TestParamInfo<fault>& info) { return fault_name(info.param); });
+                         [](const testing::TestParamInfo<fault>& param_info) { return fault_name(param_info.param); });
 
 }  // namespace

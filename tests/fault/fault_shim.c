@@ -44,9 +44,7 @@ static void configure(void) {
     const char* mode = getenv("BLOCKCFG_FAULT_MODE");
     const char* number = getenv("BLOCKCFG_FAULT_ERRNO");
     fault_n = n ? atol(n) : 0;
-    fault_mode = !mode || !strcmp(mode, "fail") ? mode_fail
-                 : !strcmp(mode, "eintr")       ? mode_eintr
-                                                : mode_short;
+    fault_mode = !mode || !strcmp(mode, "fail") ? mode_fail : !strcmp(mode, "eintr") ? mode_eintr : mode_short;
     fault_errno = number ? atoi(number) : EIO;
 }
 
@@ -129,9 +127,7 @@ static int fstat_faulted(const char* name, int fd, struct stat* status) {
 }
 
 int fstat(int fd, struct stat* status) { return fstat_faulted("fstat", fd, status); }
-int fstat64(int fd, struct stat64* status) {
-    return fstat_faulted("fstat64", fd, (struct stat*)status);
-}
+int fstat64(int fd, struct stat64* status) { return fstat_faulted("fstat64", fd, (struct stat*)status); }
 
 static int ftruncate_faulted(const char* name, int fd, off_t length) {
     int (*real)(int, off_t) = next(name);
@@ -162,8 +158,7 @@ void* malloc(size_t size) {
 /* A source is mapped where the system allows and read where it refuses.
  * While reads are faulted every mapping of a file is refused, so that the
  * reads are there to fault. */
-static void* mmap_faulted(const char* name, void* at, size_t size, int protection, int flags, int fd,
-                          off_t offset) {
+static void* mmap_faulted(const char* name, void* at, size_t size, int protection, int flags, int fd, off_t offset) {
     void* (*real)(void*, size_t, int, int, int, off_t) = next(name);
     configure();
     if (fd >= 0 && fault_call && !strcmp(fault_call, "read")) {

@@ -27,9 +27,8 @@ std::string many_functions(int functions, int statements, const std::string& wor
 
 class hostile : public testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() /
-                   ("blockcfg-hostile-" + std::to_string(::getpid()) + "-" +
-                    testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir = fs::temp_directory_path() / ("blockcfg-hostile-" + std::to_string(::getpid()) + "-" +
+                                                testing::UnitTest::GetInstance()->current_test_info()->name());
     void TearDown() override {
         if (!HasFailure()) fs::remove_all(dir);
     }
@@ -69,8 +68,7 @@ TEST_F(hostile, a_signal_leaves_no_file_with_an_old_tail) {
     write_folder(dir, before);
     auto began = std::chrono::steady_clock::now();
     ASSERT_EQ(run(dir, args).status, 0);
-    auto duration = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - began);
+    auto duration = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began);
 
     std::mt19937 random(12345);
     std::uniform_int_distribution<long> moment(0, duration.count());

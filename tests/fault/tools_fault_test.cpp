@@ -124,7 +124,8 @@ TEST(standard_input, that_is_a_socket_is_read) {
     ::close(ends[1]);
     std::string messages;
     char buffer[4096];
-    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) messages.append(buffer, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        messages.append(buffer, static_cast<std::size_t>(got));
     int status = 0;
     ::waitpid(child, &status, 0);
     ::close(out[0]);
@@ -136,6 +137,8 @@ TEST(standard_input, that_is_a_socket_is_read) {
 INSTANTIATE_TEST_SUITE_P(calls, fmt_fault,
                          testing::Values("open", "read", "write", "fsync", "fchmod", "fchown", "rename", "close",
                                          "malloc"),
-                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const testing::TestParamInfo<const char*>& param_info) {
+                             return std::string(param_info.param);
+                         });
 
 }  // namespace

@@ -35,18 +35,15 @@ struct control_line {
     std::vector<std::string> commands;
 };
 
-control_line split_control(std::string_view rest, std::size_t max_commands,
-                           std::string_view command) {
+control_line split_control(std::string_view rest, std::size_t max_commands, std::string_view command) {
     control_line line;
     constexpr std::string_view call = " \"sp_sc_exec_cvar ";
     while (line.commands.size() < max_commands && rest.ends_with('"')) {
         std::size_t start = rest.rfind(call);
         if (start == std::string_view::npos ||
-            rest.substr(start + call.size(), rest.size() - start - call.size() - 1).find('"') !=
-                std::string_view::npos)
+            rest.substr(start + call.size(), rest.size() - start - call.size() - 1).find('"') != std::string_view::npos)
             break;
-        line.commands.insert(line.commands.begin(),
-                             std::string(rest.substr(start + 2, rest.size() - start - 3)));
+        line.commands.insert(line.commands.begin(), std::string(rest.substr(start + 2, rest.size() - start - 3)));
         rest = rest.substr(0, start);
     }
     if (line.commands.empty()) refuse("control line without a quoted command", command);
@@ -73,10 +70,14 @@ std::string unescape(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         std::string_view code = text.substr(i, 3);
-        if (code == "%22") out += '"';
-        else if (code == "%24") out += '$';
-        else if (code == "%25") out += '%';
-        else if (code == "%0A") out += '\n';
+        if (code == "%22")
+            out += '"';
+        else if (code == "%24")
+            out += '$';
+        else if (code == "%25")
+            out += '%';
+        else if (code == "%0A")
+            out += '\n';
         else {
             out += text[i];
             continue;
