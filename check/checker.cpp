@@ -75,9 +75,7 @@ struct source_checker : walk_visitor {
     void check_letter_case(std::size_t at, const std::string& name) {
         bool capitals = std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
         if (!capitals && folded.empty()) return;
-        std::string lower = name;
-        for (char& c : lower)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        std::string lower = ascii_lowered(name);
         std::string other_name;
         std::size_t other_at = 0;
         if (auto kept = folded.find(lower); kept != folded.end()) {

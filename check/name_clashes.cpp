@@ -48,11 +48,6 @@ const std::size_t* function_finder::find(std::string_view word) const {
     return at != names.end() && at->first == word ? &at->second : nullptr;
 }
 
-std::size_t line_start_of(std::string_view data, std::size_t at) {
-    std::size_t feed = at == 0 ? std::string_view::npos : data.rfind('\n', at - 1);
-    return feed == std::string_view::npos ? 0 : feed + 1;
-}
-
 void check_bare_calls(const block_names& names, source_text& text, diagnostic_list& found) {
     if (names.words.empty()) return;
     function_finder functions;
@@ -62,7 +57,7 @@ void check_bare_calls(const block_names& names, source_text& text, diagnostic_li
         std::string_view word = text.data.substr(bare.at, bare.size);
         const std::size_t* header = functions.find(word);
         if (!header) continue;
-        std::size_t at = line_start_of(text.data, bare.at);
+        std::size_t at = line_start_at(text.data, bare.at);
         std::size_t from = text.text_start(at);
         report<diag::bare_call>(found, {from, from + word.size()}, word, false, "")
             .note<diag::note_function_defined>(text.text_range(names.headers[*header].at), word)

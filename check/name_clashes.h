@@ -16,9 +16,6 @@ void check_name_clashes(block_names& names, source_text& text, diagnostic_list& 
 
 void check_bare_calls(const block_names& names, source_text& text, diagnostic_list& found);
 
-// Where the line that holds offset `at` starts.
-std::size_t line_start_of(std::string_view data, std::size_t at);
-
 // The function files the source at `path` gives, by the names the
 // translator writes them under.
 void check_file_name_lengths(const block_names& names, std::string_view path, source_text& text,

@@ -117,7 +117,7 @@ void check_calls_across(script_set& set) {
             for (std::size_t other = 0; other < set.files.size(); ++other) {
                 const std::size_t* header = other == file ? nullptr : finders[other].find(word);
                 if (!header) continue;
-                std::size_t at = line_start_of(data, bare.at);
+                std::size_t at = line_start_at(data, bare.at);
                 std::size_t from = set.texts[file].text_start(at);
                 set.report<diag::bare_call>(file, {from, from + word.size()}, word, true, set.name(other))
                     .note_in<diag::note_function_defined>(set.name(other), set.where({other, *header}), word)

@@ -97,11 +97,10 @@ std::size_t skip_blanks_and_lookalikes(std::string_view text, std::size_t at) {
 }
 
 std::string_view miscased_keyword(std::string_view text) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     for (std::string_view keyword : {header_keyword, conditional_keyword, loop_keyword, else_keyword}) {
         if (text.size() < keyword.size() || text.starts_with(keyword)) continue;
         bool same = true;
-        for (std::size_t i = 0; same && i < keyword.size(); ++i) same = lower(text[i]) == keyword[i];
+        for (std::size_t i = 0; same && i < keyword.size(); ++i) same = ascii_lower(text[i]) == keyword[i];
         if (same) return keyword;
     }
     return {};

@@ -25,9 +25,9 @@ constexpr option_spec options_table[] = {
 
 }  // namespace
 
-int run_blockcfg_lsp(const std::vector<std::string>& args) {
-    if (auto status = answer_help_or_version(args, usage, "blockcfg-lsp " BLOCKCFG_VERSION "\n", stdout))
-        return close_standard_output("blockcfg-lsp", *status);
+int run_blockcfg_lsp(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+    if (auto status = answer_help_or_version(args, usage, "blockcfg-lsp " BLOCKCFG_VERSION "\n", out))
+        return finish_standard_output("blockcfg-lsp", out, err) ? *status : 1;
     lsp_server server;
     try {
         command_line line = read_command_line(args, options_table);
@@ -35,7 +35,7 @@ int run_blockcfg_lsp(const std::vector<std::string>& args) {
         for (const given_option& option : line.options)
             if (option.name == "--indent") server.indent = indent_option(option.value);
     } catch (const usage_error& error) {
-        return report_usage_error("blockcfg-lsp", error, stderr);
+        return report_usage_error("blockcfg-lsp", error, err);
     }
     return serve_standard_streams(server);
 }

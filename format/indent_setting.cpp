@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "syntax/keywords.h"
 
 namespace {
 
@@ -104,13 +105,6 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t\r") + 1 - first);
 }
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // Reads one .editorconfig into `properties` for the file at `relative`
 // (from the folder of the .editorconfig); true when it says root = true.
 bool read_config(const std::string& config, const std::string& relative,
@@ -136,8 +130,8 @@ bool read_config(const std::string& config, const std::string& relative,
         }
         std::size_t equals = line.find('=');
         if (equals == std::string_view::npos) continue;
-        std::string key = lower(trimmed(line.substr(0, equals)));
-        std::string value = lower(trimmed(line.substr(equals + 1)));
+        std::string key = ascii_lowered(trimmed(line.substr(0, equals)));
+        std::string value = ascii_lowered(trimmed(line.substr(equals + 1)));
         if (in_preamble && key == "root") root = value == "true";
         if (!in_preamble && matches) properties[key] = value;
     }

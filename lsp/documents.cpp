@@ -8,7 +8,6 @@
 document_view::document_view(std::string_view whole, position_encoding e)
     : whole_text(whole),
       text(whole.substr(0, input_end(whole))),
-      lines(index_lines(text)),
       protocol_lines(protocol_line_starts(whole)),
       encoding(e) {}
 
@@ -22,10 +21,8 @@ std::size_t document_view::offset(lsp_position position) const {
 }
 
 std::pair<std::size_t, std::size_t> document_view::line_around(std::size_t offset) const {
-    std::size_t number = line_at(lines, std::min(offset, text.empty() ? 0 : text.size() - 1));
-    std::size_t start = lines.starts[number - 1];
-    std::string_view raw = raw_line(lines, text, number);
-    return {start, start + raw.size()};
+    std::size_t start = line_start_at(text, std::min(offset, text.empty() ? 0 : text.size() - 1));
+    return {start, start + raw_line_at(text, start).size()};
 }
 
 lsp_document& document_of(document_store& documents, const std::string& uri) {

@@ -33,11 +33,10 @@ struct lsp_document {
 using document_store = std::map<std::string, lsp_document, std::less<>>;
 
 // A document's text up to the 0x1A that ends the translator's input, with
-// the translator's line index and the protocol's.
+// the protocol's line index.
 struct document_view {
     std::string_view whole_text;
     std::string_view text;
-    line_index lines;
     std::vector<std::size_t> protocol_lines;
     position_encoding encoding;
 

@@ -53,23 +53,35 @@ void grow_for_more(std::string& data) {
 
 bool lost_pages(const loaded_file& file) { return mapping_lost_pages(file.mapping.get()); }
 
+namespace {
+
+// Closes the file however the load ends: running out of memory while it is
+// mapped or read must not leave its handle open (the playground and the
+// tests load file after file in one process).
+struct closing_source {
+    source_file& file;
+    explicit closing_source(source_file& opened) : file(opened) {}
+    closing_source(const closing_source&) = delete;
+    ~closing_source() { close_source(file); }
+};
+
+}  // namespace
+
 bool load_file(const std::string& path, bool map, char stop, loaded_file& loaded) {
     source_file file;
     if (!open_source(path, file)) return false;
+    closing_source closing{file};
     loaded.identity = file.identity;
     bool regular = file.regular && file.size > 0;
     if (map && regular) loaded.mapping = map_source(file, file.size);
     if (loaded.mapping) {
-        close_source(file);
         // Looking for the stop byte reads every page: a page that cannot be
         // read fails here, before any output.
         std::string_view whole(loaded.mapping.get(), file.size);
         loaded.mapped = whole.substr(0, stop_at(whole, stop));
         return !lost_pages(loaded);
     }
-    bool read = read_all(file, regular ? file.size : first_read, stop, loaded.data);
-    close_source(file);
-    return read;
+    return read_all(file, regular ? file.size : first_read, stop, loaded.data);
 }
 
 bool read_whole_stream(std::FILE* in, std::string& bytes) {

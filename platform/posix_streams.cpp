@@ -75,16 +75,21 @@ bool write_standard_output(std::string_view bytes) { return write_output({STDOUT
 
 bool read_whole_file(const std::string& path, std::string& bytes, file_stamp& stamp, std::string& reason) {
     // Without O_NONBLOCK, opening a FIFO waits for a writer.
-    int fd = open_descriptor(path.c_str(), O_RDONLY | O_NONBLOCK);
+    // Closed however the read ends, running out of memory included.
+    struct closing {
+        int fd;
+        ~closing() {
+            if (fd >= 0) ::close(fd);
+        }
+    } opened{open_descriptor(path.c_str(), O_RDONLY | O_NONBLOCK)};
+    int fd = opened.fd;
     struct stat status {};
     if (fd < 0 || ::fstat(fd, &status) != 0) {
         reason = std::strerror(errno);
-        if (fd >= 0) ::close(fd);
         return false;
     }
     if (!S_ISREG(status.st_mode)) {
         reason = S_ISDIR(status.st_mode) ? "is a folder" : "not a regular file";
-        ::close(fd);
         return false;
     }
     stamp = stamp_of(status);
@@ -103,7 +108,6 @@ bool read_whole_file(const std::string& path, std::string& bytes, file_stamp& st
             break;
         }
     }
-    ::close(fd);
     if (done == bytes.size()) return true;
     reason = error ? std::strerror(error) : "it was cut short while being read";
     return false;

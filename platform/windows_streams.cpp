@@ -90,8 +90,12 @@ bool read_whole_file(const std::string& path, std::string& bytes, file_stamp& st
         reason = last_error_text();
         return false;
     }
+    // Closed however the read ends, running out of memory included.
+    struct closing {
+        source_file& file;
+        ~closing() { close_source(file); }
+    } opened{file};
     if (!file.regular || !stamp_of(handle_of(file.handle), stamp)) {
-        close_source(file);
         reason = "not a regular file";
         return false;
     }
@@ -101,7 +105,6 @@ bool read_whole_file(const std::string& path, std::string& bytes, file_stamp& st
     for (; done < bytes.size(); done += static_cast<std::size_t>(got))
         if ((got = read_source(file, bytes.data() + done, bytes.size() - done)) <= 0) break;
     if (done != bytes.size()) reason = got < 0 ? last_error_text() : "it was cut short while being read";
-    close_source(file);
     return done == bytes.size();
 }
 

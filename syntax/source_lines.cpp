@@ -36,12 +36,16 @@ std::string_view raw_line(const line_index& lines, std::string_view data, std::s
     return line;
 }
 
+std::size_t line_start_at(std::string_view data, std::size_t offset) {
+    const char* feed = byte_scan::find_last_byte(data.data(), data.data() + std::min(offset, data.size()), '\n');
+    return feed ? static_cast<std::size_t>(feed - data.data()) + 1 : 0;
+}
+
 std::size_t current_line_start(const source_stream& source) {
     std::string_view bytes = source.bytes();
     std::size_t end = source.position;
     if (end > 0 && bytes[end - 1] == '\n') --end;
-    const char* feed = byte_scan::find_last_byte(bytes.data(), bytes.data() + end, '\n');
-    return feed ? static_cast<std::size_t>(feed - bytes.data()) + 1 : 0;
+    return line_start_at(bytes, end);
 }
 
 std::string_view raw_line_at(std::string_view data, std::size_t at) {

@@ -28,8 +28,11 @@ inline std::size_t current_line(const line_index& lines, const source_stream& so
     return source.position == 0 ? 1 : line_at(lines, source.position - 1);
 }
 
-// Where the line the reader returned last starts in the source's data:
-// found from the position, without a line index.
+// Where the line that holds `offset` starts (a line feed belongs to the line
+// it ends), found without a line index.
+std::size_t line_start_at(std::string_view data, std::size_t offset);
+
+// Where the line the reader returned last starts in the source's data.
 std::size_t current_line_start(const source_stream& source);
 
 // The bytes of the line that starts at offset `at`, without its line end.

@@ -14,6 +14,7 @@
 #include "check/report.h"
 #include "commands/check_command.h"
 #include "check/fixes.h"
+#include "tests/fix_cases.h"
 #include "tests/fix_guarantee.h"
 #include "tests/random_sources.h"
 #include "tests/test_files.h"
@@ -51,25 +52,6 @@ INSTANTIATE_TEST_SUITE_P(cases, check_case, testing::ValuesIn(case_names(CHECK_C
                          [](const testing::TestParamInfo<std::string>& param_info) { return param_info.param; });
 
 std::string case_path(const char* name) { return (fs::path(CHECK_CASES) / name).string(); }
-
-TEST(check_command, usage_errors_are_one_line_and_status_2) {
-    for (std::vector<std::string> args : {std::vector<std::string>{},
-                                          {"--frobnicate", "a.src"},
-                                          {"-Wno-such-warning", "a.src"},
-                                          {"--format=xml", "a.src"}}) {
-        captured got = run_check(args);
-        EXPECT_EQ(got.status, 2);
-        EXPECT_TRUE(got.err.starts_with("blockcfg-check: ")) << got.err;
-        EXPECT_EQ(std::count(got.err.begin(), got.err.end(), '\n'), 1) << got.err;
-    }
-}
-
-TEST(check_command, help_and_version_go_to_standard_output) {
-    captured help = run_check({"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("Usage: blockcfg-check [OPTIONS] FILE...\n"));
-    EXPECT_EQ(run_check({"--version"}).out, "blockcfg-check " BLOCKCFG_VERSION "\n");
-}
 
 TEST(check_command, warnings_can_be_turned_off_or_made_to_fail) {
     std::string source = case_path("stray_brace.src");
@@ -127,24 +109,6 @@ TEST(check_command, sarif_columns_count_code_points) {
 
 }  // namespace
 
-#ifndef _WIN32
-// Output that does not arrive is a failure, said on standard error.
-TEST(check_command, a_failed_write_to_standard_output_is_reported) {
-    std::string source = case_path("name_clash.src");
-    for (std::vector<std::string> args :
-         {std::vector<std::string>{"--format=json", source}, {"--format=sarif", source}, {"--version"}}) {
-        std::FILE* full = std::fopen("/dev/full", "w");
-        std::FILE* err = scratch_file();
-        int status = run_blockcfg_check(args, {full, err, false, false});
-        std::fclose(full);
-        EXPECT_EQ(status, 1) << args[0];
-        EXPECT_EQ(read_written(err), "blockcfg-check: cannot write standard output: No space left on device\n")
-            << args[0];
-        std::fclose(err);
-    }
-}
-#endif
-
 namespace {
 
 // Scripts checked together: a function of one named like a nested block of
@@ -163,40 +127,9 @@ TEST(check_command, scripts_checked_together_are_checked_against_each_other) {
     EXPECT_EQ(run_check({(dir / "demo.src").string()}).err, "");
 }
 
-struct fix_case {
-    const char* name;
-    std::string source;
-    std::string fixed;
-};
-
-// Each fix on its own, as --fix applies it and the language server offers it.
+// Each fix on its own, as --fix applies it.
 TEST(check_fix, every_fix_repairs_its_warning) {
-    const fix_case cases[] = {
-        {"split else", "function f\n{\n  sp_sc_flow_if a\n  {\n    x\n  } else {\n    y\n  }\n}\n",
-         "function f\n{\n  sp_sc_flow_if a\n  {\n    x\n  }\n  else\n  {\n    y\n  }\n}\n"},
-        {"split else, CR LF", "function f\r\n{\r\n  sp_sc_flow_if a\r\n  {\r\n  } else\r\n  {\r\n  }\r\n}\r\n",
-         "function f\r\n{\r\n  sp_sc_flow_if a\r\n  {\r\n  }\r\n  else\r\n  {\r\n  }\r\n}\r\n"},
-        {"brace with blanks", "function f\n{\n  x\n\t} \n", "function f\n{\n  x\n}\n"},
-        {"detached else", "function f\n{\n  sp_sc_flow_if a\n  {\n  }\n\n  else\n  {\n  }\n}\n",
-         "function f\n{\n  sp_sc_flow_if a\n  {\n  }\n  else\n  {\n  }\n}\n"},
-        {"keyword space", "function f\n{\n  sp_sc_flow_if\ta\n  {\n  }\n}\n",
-         "function f\n{\n  sp_sc_flow_if a\n  {\n  }\n}\n"},
-        {"lookalike after keyword", "function f\n{\n  sp_sc_flow_while\xC2\xA0w\n  {\n  }\n}\n",
-         "function f\n{\n  sp_sc_flow_while w\n  {\n  }\n}\n"},
-        {"tab indent", "function f\n{\n\tsp_sc_flow_if a\n  {\n  }\n}\n",
-         "function f\n{\nsp_sc_flow_if a\n  {\n  }\n}\n"},
-        {"lookalike indent", "function f\n{\n  \xE2\x80\x8Bsp_sc_flow_if a\n  {\n  }\n}\n",
-         "function f\n{\n  sp_sc_flow_if a\n  {\n  }\n}\n"},
-        {"keyword case", "function f\n{\n  sp_sc_flow_if a\n  {\n  }\n  ELSE\n  {\n  }\n}\n",
-         "function f\n{\n  sp_sc_flow_if a\n  {\n  }\n  else\n  {\n  }\n}\n"},
-        {"control comment", "function f\n{\n  sp_sc_flow_if a  // when a\n  {\n  }\n}\n",
-         "function f\n{\n  // when a\n  sp_sc_flow_if a\n  {\n  }\n}\n"},
-        {"bare call", "function g\n{\n}\nfunction f\n{\n  g\n}\n",
-         "function g\n{\n}\nfunction f\n{\n  sp_sc_exec_cvar g\n}\n"},
-        {"quoted name", "function \"g\"\n{\n}\n", "function g\n{\n}\n"},
-        {"after the end of input", "function f\n{\n} \n\x1A} \n", "function f\n{\n}\n\x1A} \n"},
-    };
-    for (const fix_case& c : cases) {
+    for (const fix_case& c : fix_cases) {
         fixed_source fixed = fix_source(c.source);
         EXPECT_EQ(fixed.text, c.fixed) << c.name;
         EXPECT_GT(fixed.fixes, 0u) << c.name;

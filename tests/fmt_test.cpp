@@ -154,17 +154,6 @@ TEST(fmt_failure, shows_the_warnings_that_explain_the_error) {
     EXPECT_NE(got.err.find("<stdin>:10:1: error: Unknown line: '}'\n"), std::string::npos) << got.err;
 }
 
-TEST_F(fmt_command, usage_errors_are_one_line_and_status_2) {
-    for (std::vector<std::string> args :
-         {std::vector<std::string>{"--frobnicate"}, {"--indent", "x"}, {"--indent=99"}, {"-w"}}) {
-        captured got = run_fmt(args);
-        EXPECT_EQ(got.status, 2);
-        EXPECT_EQ(std::count(got.err.begin(), got.err.end(), '\n'), 1) << got.err;
-    }
-    EXPECT_TRUE(run_fmt({"--help"}).out.starts_with("Usage: blockcfg-fmt"));
-    EXPECT_EQ(run_fmt({"--version"}).out, "blockcfg-fmt " BLOCKCFG_VERSION "\n");
-}
-
 TEST(fmt_property, formatting_never_changes_what_a_source_translates_to) {
     unsigned seed = test_seed(20261222);
     int cases = std::getenv("BLOCKCFG_CASES") ? std::stoi(std::getenv("BLOCKCFG_CASES")) : 1000;
@@ -186,24 +175,6 @@ TEST(fmt_property, formatting_never_changes_what_a_source_translates_to) {
 }  // namespace
 
 #ifndef _WIN32
-// A formatted text that does not arrive is a failure, so that
-// `blockcfg-fmt a > b && mv b a` cannot lose the script.
-TEST_F(fmt_command, a_failed_write_to_standard_output_is_reported) {
-    std::string big;
-    for (int i = 0; i < 20000; ++i) big += "function f" + std::to_string(i) + "\n{\nsay hi\n}\n";
-    write_bytes(dir / "big.src", big);
-    for (std::vector<std::string> args : {std::vector<std::string>{(dir / "big.src").string()}, {"--help"}}) {
-        std::FILE* full = std::fopen("/dev/full", "w");
-        std::FILE* err = scratch_file();
-        int status = run_blockcfg_fmt(args, {stdin, full, err});
-        std::fclose(full);
-        EXPECT_EQ(status, 1) << args[0];
-        EXPECT_EQ(read_written(err), "blockcfg-fmt: cannot write standard output: No space left on device\n")
-            << args[0];
-        std::fclose(err);
-    }
-}
-
 TEST_F(fmt_command, what_cannot_be_read_is_named_with_its_reason_and_the_rest_formatted) {
     write_bytes(dir / "a.src", messy);
     fs::create_directories(dir / "folder");

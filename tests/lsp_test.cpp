@@ -7,6 +7,7 @@
 
 #include "check/checker.h"
 #include "format/formatter.h"
+#include "tests/fix_cases.h"
 #include "tests/test_files.h"
 #include "lsp/transport.h"
 #include "lsp/positions.h"
@@ -259,8 +260,12 @@ TEST(lsp_requests, symbols_hover_folding_and_formatting) {
 // Applies a quick fix's edits to the text (they never overlap).
 std::string apply_edits(std::string text, const json& edits) {
     std::vector<json> sorted(edits.begin(), edits.end());
-    std::sort(sorted.begin(), sorted.end(),
-              [](const json& a, const json& b) { return a["range"]["start"]["line"] > b["range"]["start"]["line"]; });
+    // From the last to the first, since every range counts in the text as it was.
+    auto start = [](const json& edit) {
+        return std::pair{edit["range"]["start"]["line"].get<std::size_t>(),
+                         edit["range"]["start"]["character"].get<std::size_t>()};
+    };
+    std::sort(sorted.begin(), sorted.end(), [&](const json& a, const json& b) { return start(a) > start(b); });
     for (const json& edit : sorted) {
         std::vector<std::size_t> starts = protocol_line_starts(text);
         auto at = [&](const json& p) {
@@ -273,34 +278,29 @@ std::string apply_edits(std::string text, const json& edits) {
     return text;
 }
 
+// Each fix on its own, as the quick fix of its warning's line.
 TEST(lsp_requests, each_quick_fix_removes_its_warning) {
-    struct fix_case {
-        std::string source;
-        std::size_t line;
-        std::string warning;
-    };
-    const fix_case cases[] = {
-        {"function f\n{\n  sp_sc_flow_if a\n  {\n  }\n\n  else\n  {\n  }\n}\n", 6, "detached-else"},
-        {"function f\n{\n  sp_sc_flow_if a\n  {\n  }\n  // why\n  else\n  {\n  }\n}\n", 6, "detached-else"},
-        {"function f\n{\n  sp_sc_flow_if a\n  {\n    x\n  } else {\n    y\n  }\n}\n", 5, "brace-statement"},
-        {"function f\n{\n  sp_sc_flow_if a\n  {\n    x\n\t}\n}\n}\n", 5, "brace-statement"},
-        {"function f\n{\n  sp_sc_flow_if\tready\n  {\n  }\n}\n", 2, "keyword-space"},
-        {"function f\n{\n  sp_sc_flow_while(busy)\n  {\n  }\n}\n", 2, "keyword-space"},
-    };
-    for (const fix_case& c : cases) {
+    for (const fix_case& c : fix_cases) {
         lsp_server server = initialized();
         open(server, c.source);
         json actions = request(server, 1, "textDocument/codeAction",
                                {{"textDocument", {{"uri", uri}}},
                                 {"range", {{"start", position(c.line, 0)}, {"end", position(c.line, 0)}}},
                                 {"context", {{"diagnostics", json::array()}}}})["result"];
-        ASSERT_EQ(actions.size(), 1u) << c.source;
-        EXPECT_EQ(actions[0]["diagnostics"][0]["code"], c.warning);
-        std::string fixed = apply_edits(c.source, actions[0]["edit"]["changes"][uri]);
-        check_result after = check_source(source_from_text(fixed));
-        for (const diagnostic& d : after.diagnostics)
-            EXPECT_NE(name_of(d), c.warning) << "still there after the fix:\n" << fixed;
+        ASSERT_EQ(actions.size(), 1u) << c.name;
+        EXPECT_EQ(actions[0]["diagnostics"][0]["code"], c.warning) << c.name;
+        EXPECT_EQ(apply_edits(c.source, actions[0]["edit"]["changes"][uri]), c.fixed) << c.name;
     }
+    // Offered where --fix leaves it out, since the next brace then closes the
+    // function and the last is refused: the writer decides.
+    const std::string tabbed = "function f\n{\n  sp_sc_flow_if a\n  {\n    x\n\t}\n}\n}\n";
+    lsp_server server = initialized();
+    open(server, tabbed);
+    json actions = request(
+        server, 1, "textDocument/codeAction",
+        {{"textDocument", {{"uri", uri}}}, {"range", {{"start", position(5, 0)}, {"end", position(5, 0)}}}})["result"];
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0]["diagnostics"][0]["code"], "brace-statement");
 }
 
 // Formatting edits replace leading spaces only, so that no client, whatever

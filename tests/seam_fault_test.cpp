@@ -10,6 +10,11 @@
 #include <new>
 #include <string>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include "commands/translate_command.h"
 #include "platform/faults.h"
 #include "tests/fault_table.h"
@@ -85,6 +90,18 @@ outcome run_in(const fs::path& dir, const seam_fault& f, int nth, bool& fired) {
     return got;
 }
 
+// The lowest descriptor free now: a run that leaves one open raises it.
+// (Windows shows a handle left open by refusing to remove the folder.)
+int lowest_free_descriptor() {
+#ifdef _WIN32
+    return 0;
+#else
+    int probe = ::open(".", O_RDONLY | O_CLOEXEC);
+    ::close(probe);
+    return probe;
+#endif
+}
+
 class seam_fault_test : public testing::TestWithParam<seam_fault> {
 protected:
     fs::path dir = fs::temp_directory_path() / ("blockcfg-seam-" + process_tag() + "-" + GetParam().name);
@@ -98,6 +115,7 @@ TEST_P(seam_fault_test, every_call_fails_in_turn) {
     platform::faults::fail_every(seam_call::map_source, f.read_whole);
     int injected = 0;
     bool fired = false;
+    const int free_before = lowest_free_descriptor();
     for (const source_case& source : source_cases()) {
         write_folder(dir, {{"demo.src", source.text}});
         clean_run fresh{run_in(dir, f, 0, fired), read_folder(dir)};
@@ -109,6 +127,7 @@ TEST_P(seam_fault_test, every_call_fails_in_turn) {
                 before = prepare(dir, source, shape, fresh.files);
                 outcome got = run_in(dir, f, n, fired);
                 std::string wrong = judge_run(got, read_folder(dir), clean, before, f.tolerated);
+                if (lowest_free_descriptor() != free_before) wrong += "a descriptor was left open; ";
                 EXPECT_EQ(wrong, "") << source.name << ", " << layout_names[static_cast<int>(shape)] << " layout, call "
                                      << n << ": status " << got.status << ", messages:\n"
                                      << got.messages;
