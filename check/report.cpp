@@ -1,5 +1,7 @@
 #include "check/report.h"
 
+#include <optional>
+
 #include <nlohmann/json.hpp>
 
 #include "syntax/source_lines.h"
@@ -58,13 +60,17 @@ struct location {
 };
 
 // The files of one report by name, with their lines, so that a note can
-// point into another of them.
+// point into another of them. A file's lines are found when a place in it
+// is first asked for: a clean file of a million lines costs nothing here.
 struct report_files {
     const std::vector<checked_file>& files;
-    std::vector<line_index> indexes;
+    mutable std::vector<std::optional<line_index>> found;
 
-    explicit report_files(const std::vector<checked_file>& all) : files(all) {
-        for (const checked_file& file : files) indexes.push_back(index_lines(file.result.data));
+    explicit report_files(const std::vector<checked_file>& all) : files(all), found(all.size()) {}
+
+    const line_index& lines_of(std::size_t file) const {
+        if (!found[file]) found[file] = index_lines(files[file].result.data);
+        return *found[file];
     }
 
     std::size_t find(const std::string& name) const {
@@ -76,14 +82,15 @@ struct report_files {
     // Both columns count from the start of the line the range begins on.
     location where(std::size_t file, byte_range range) const {
         if (file >= files.size() || !range.is_somewhere()) return {};
-        std::size_t line = line_at(indexes[file], range.from);
-        std::size_t start = indexes[file].starts[line - 1];
+        const line_index& lines = lines_of(file);
+        std::size_t line = line_at(lines, range.from);
+        std::size_t start = lines.starts[line - 1];
         return {line, range.from - start + 1, range.to - start + 1};
     }
 
     std::string_view line_text(std::size_t file, std::size_t line) const {
         if (file >= files.size() || line == 0) return {};
-        return raw_line(indexes[file], files[file].result.data, line);
+        return raw_line(lines_of(file), files[file].result.data, line);
     }
 };
 
