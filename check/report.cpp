@@ -36,7 +36,8 @@ const char* color_of(const palette& p, severity level) {
 // so that a carriage return cannot overwrite what the terminal shows.
 std::string printable(const std::string& text) {
     std::string shown;
-    for (unsigned char c : text) {
+    for (char byte : text) {
+        auto c = static_cast<unsigned char>(byte);
         if (c == '\r') {
             shown += "\\r";
         } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
@@ -140,7 +141,8 @@ void print_source_line(std::FILE* out, const palette& p, std::string_view line, 
 std::string uri_of(const std::string& path) {
     static const char hex[] = "0123456789ABCDEF";
     std::string uri;
-    for (unsigned char c : path) {
+    for (char byte : path) {
+        auto c = static_cast<unsigned char>(byte);
         if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
             uri += static_cast<char>(c);
         } else {

@@ -55,7 +55,7 @@ struct function_finder {
 // FNV-1a over `text`, continued from `hash`: a nested block's name hashes as
 // its parent's continued by its suffix.
 constexpr std::uint64_t name_hash(std::string_view text, std::uint64_t hash = 14695981039346656037ull) {
-    for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+    for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     return hash;
 }
 

@@ -33,7 +33,10 @@ std::size_t content_length(std::string_view header) {
         while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
         if (value.empty() || value.size() > 12 || value.find_first_not_of("0123456789") != std::string_view::npos)
             return std::string_view::npos;
-        length = std::stoull(std::string(value));
+        // Twelve digits can exceed a 32-bit size (WebAssembly's): such a
+        // length is refused as too large, never cut down to a small one.
+        unsigned long long given = std::stoull(std::string(value));
+        length = given >= std::string_view::npos ? std::string_view::npos - 1 : static_cast<std::size_t>(given);
     }
     return length;
 }

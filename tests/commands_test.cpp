@@ -103,9 +103,12 @@ TEST(commands, a_failed_write_to_standard_output_is_reported) {
     write_bytes(dir / "clash.src", "function a\n{\n  sp_sc_flow_if x\n  {\n  }\n}\nfunction a_1\n{\n}\n");
     std::string clash = (dir / "clash.src").string();
     const std::pair<program, std::vector<std::string>> cases[] = {
-        {program::check, {"--format=json", clash}}, {program::check, {"--format=sarif", clash}},
-        {program::check, {"--version"}},           {program::fmt, {(dir / "big.src").string()}},
-        {program::fmt, {"--help"}},                {program::lsp, {"--version"}},
+        {program::check, {"--format=json", clash}},
+        {program::check, {"--format=sarif", clash}},
+        {program::check, {"--version"}},
+        {program::fmt, {(dir / "big.src").string()}},
+        {program::fmt, {"--help"}},
+        {program::lsp, {"--version"}},
     };
     for (const auto& [of, args] : cases) {
         std::FILE* full = std::fopen("/dev/full", "w");
