@@ -19,6 +19,7 @@ enum class before_else { nothing, conditional, loop };
 
 struct level_state {
     before_else last = before_else::nothing;
+    std::size_t opener_at = 0;    // where the control line of the last nested block opened here starts
     std::size_t detached_by = 0;  // the empty line or comment after a conditional's block
     bool detached_by_comment = false;
     bool opened_nothing = false;  // the line before was a keyword or "else" read as a statement
@@ -112,6 +113,7 @@ struct source_checker : walk_visitor {
         level_hashes[depth] = name_hash(name.substr(open[depth - 1].name.size()), level_hashes[depth - 1]);
         names.nested.push_back({level_hashes[depth], at, names.headers.size() - 1});
         levels[depth - 1].last = before_else::nothing;
+        levels[depth - 1].opener_at = at;
         for (std::string_view keyword : {conditional_keyword, loop_keyword}) {
             if (!opener.starts_with(keyword)) continue;
             if (is_blank(opener.substr(keyword.size())))
@@ -169,7 +171,7 @@ struct source_checker : walk_visitor {
 
     [[gnu::noinline]] void add_word(std::string_view line) {
         names.words.push_back({static_cast<std::size_t>(line.data() - source.bytes().data()),
-                               line.size() - (line.ends_with('\r') ? 1 : 0)});
+                               line.size() - (line.ends_with('\r') ? 1 : 0), names.headers.size() - 1});
     }
 
     // A line that might be a function's name alone. Most statements have a
@@ -192,7 +194,7 @@ struct source_checker : walk_visitor {
         } else if (line == open_brace && !after_opener) {
             report<diag::stray_brace>(found, text.text_range(at));
         } else if (line.starts_with('\t')) {
-            state.opened_nothing = check_tab_indent(text, found, at, core);
+            state.opened_nothing = check_tab_indent(text, found, at, core, last == before_else::conditional);
         } else if (std::string_view keyword = miscased_keyword(line); !keyword.empty()) {
             check_keyword_case(text, found, at, keyword);
             state.opened_nothing = true;
@@ -214,7 +216,7 @@ struct source_checker : walk_visitor {
             report<diag::detached_else>(found, text.text_range(at), state.detached_by_comment,
                                         text.line_of(detached_at))
                 .note<diag::note_detached_by>(text.text_range(detached_at), state.detached_by_comment)
-                .fix(remove_line(text, detached_at));
+                .fix(attach_else(text, detached_at, state.opener_at));
             state.opened_nothing = true;
         } else if (last == before_else::loop) {
             report<diag::else_after_loop>(found, text.text_range(at));

@@ -38,11 +38,27 @@ std::optional<source_fix> remove_before_keyword(const source_text& text, std::si
 
 }  // namespace
 
-std::optional<source_fix> remove_line(const source_text& text, std::size_t at) {
-    std::size_t end = at + text.raw(at).size();
-    std::size_t feed = text.data.find('\n', end);
-    std::size_t next = feed == std::string_view::npos ? at : feed + 1;
-    return one_edit("Remove the line that detaches 'else'", at, next, "", applicability::suggested);
+namespace {
+
+// Where the line after the one at `at` starts; `at` for the last line.
+std::size_t next_line_start(const source_text& text, std::size_t at) {
+    std::size_t feed = text.data.find('\n', at + text.raw(at).size());
+    return feed == std::string_view::npos ? at : feed + 1;
+}
+
+}  // namespace
+
+// An empty line goes; a comment moves above the conditional, where it
+// still reads as a comment: nothing the writer wrote is lost.
+std::optional<source_fix> attach_else(source_text& text, std::size_t detaching, std::size_t conditional) {
+    std::size_t next = next_line_start(text, detaching);
+    if (next == detaching) return std::nullopt;
+    if (is_blank(cut_at_zero(text.raw(detaching))))
+        return one_edit("Remove the empty line that detaches 'else'", detaching, next, "");
+    std::string moved(text.raw(detaching));
+    moved += text.line_break();
+    return source_fix{"Move the comment above the conditional",
+                      {{conditional, conditional, moved}, {detaching, next, ""}}};
 }
 
 std::optional<source_fix> split_brace_line(source_text& text, std::size_t at) {
@@ -118,7 +134,7 @@ std::optional<source_fix> unquote_name(const source_text& text, byte_range where
 // an edit can meet only the last one that starts at or before its end. The
 // text is then built once, in source order, so that thousands of fixes in a
 // large file cost one copy of it.
-std::size_t apply_fixes(std::string& data, const std::vector<source_fix>& fixes) {
+std::size_t apply_fixes(std::string& data, const std::vector<source_fix>& fixes, std::size_t* suggested) {
     std::vector<const source_fix*> order;
     for (const source_fix& fix : fixes)
         if (!fix.edits.empty()) order.push_back(&fix);
@@ -134,6 +150,7 @@ std::size_t apply_fixes(std::string& data, const std::vector<source_fix>& fixes)
         if (std::any_of(fix->edits.begin(), fix->edits.end(), meets)) continue;
         for (const text_edit& edit : fix->edits) accepted.emplace(edit.from, &edit);
         ++applied;
+        if (suggested && fix->kind == applicability::suggested) ++*suggested;
     }
     std::string out;
     out.reserve(data.size());
@@ -180,23 +197,27 @@ constexpr std::size_t single_tries = 64;
 
 }  // namespace
 
-fixed_source fix_source(std::string text, const std::set<std::string, std::less<>>& disabled, std::string_view path) {
-    fixed_source out{std::move(text), 0, {}};
+fixed_source fix_source(std::string text, const std::set<std::string, std::less<>>& disabled, std::string_view path,
+                        applicability most) {
+    fixed_source out{std::move(text), 0, 0, {}};
     out.result = check_text(out.text, path);
     for (int round = 0; round < 16; ++round) {
         std::vector<source_fix> fixes;
         for (const diagnostic& d : out.result.diagnostics)
             if (level_of(d) == severity::warning && !disabled.contains(name_of(d)))
-                fixes.insert(fixes.end(), d.fixes.begin(), d.fixes.end());
+                for (const source_fix& fix : d.fixes)
+                    if (fix.kind <= most) fixes.push_back(fix);
         if (fixes.empty()) break;
         kind_counts before = count_kinds(out.result);
         std::string candidate = out.text;
-        std::size_t applied = apply_fixes(candidate, fixes);
+        std::size_t suggested = 0;
+        std::size_t applied = apply_fixes(candidate, fixes, &suggested);
         check_result checked = check_text(candidate, path);
         if (is_better(before, count_kinds(checked))) {
             out.text = std::move(candidate);
             out.result = std::move(checked);
             out.fixes += applied;
+            out.suggested += suggested;
             continue;
         }
         // Some fix of the round gives a new mistake: keep the others, one by
@@ -216,6 +237,7 @@ fixed_source fix_source(std::string text, const std::set<std::string, std::less<
             out.result = std::move(checked);
             limit = fix.edits.front().from;
             ++kept;
+            if (fix.kind == applicability::suggested) ++out.suggested;
         }
         out.fixes += kept;
         if (!kept) break;

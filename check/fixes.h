@@ -28,24 +28,30 @@ std::optional<source_fix> move_comment(source_text& text, std::size_t at, std::s
 std::optional<source_fix> call_with_exec(const source_text& text, std::size_t at);
 // The quotes around the name at `name` go.
 std::optional<source_fix> unquote_name(const source_text& text, byte_range name);
-// The line at `at`, which cuts an 'else' off, goes.
-std::optional<source_fix> remove_line(const source_text& text, std::size_t at);
+// The line at `detaching`, which cuts an 'else' off the conditional at
+// `conditional`, goes: an empty line is removed, a comment moved above the
+// conditional.
+std::optional<source_fix> attach_else(source_text& text, std::size_t detaching, std::size_t conditional);
 
 // `data` with the fixes applied, in source order; a fix whose edits meet
-// one already applied is left out. The result counts the fixes applied.
-std::size_t apply_fixes(std::string& data, const std::vector<source_fix>& fixes);
+// one already applied is left out. The result counts the fixes applied,
+// and `suggested` those of them that were only suggested.
+std::size_t apply_fixes(std::string& data, const std::vector<source_fix>& fixes, std::size_t* suggested = nullptr);
 
 struct fixed_source {
     std::string text;
-    std::size_t fixes = 0;  // applied
-    check_result result;    // of the text with them
+    std::size_t fixes = 0;      // applied
+    std::size_t suggested = 0;  // of them, only suggested
+    check_result result;        // of the text with them
 };
 
-// Applies every fix whose warning is not among `disabled` (by name), in
+// Applies every fix up to `most` whose warning is not among `disabled` (by
+// name), in
 // rounds until none is left, keeping a round's fixes only where the source
 // then gives no diagnostic of a kind more often than before: a fix never
 // trades one mistake for another. `text` is the whole file; what follows
 // its end of input is kept. The result's diagnostics are of the fixed text,
 // checked as the file at `path` when one is given.
+// Only certain fixes are applied unless `most` is applicability::suggested.
 fixed_source fix_source(std::string text, const std::set<std::string, std::less<>>& disabled = {},
-                        std::string_view path = {});
+                        std::string_view path = {}, applicability most = applicability::certain);

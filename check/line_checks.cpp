@@ -15,14 +15,16 @@ void check_escaped_name(source_text& text, diagnostic_list& found, std::size_t a
         .fix(unquote_name(text, where));
 }
 
-// "//" after a blank and outside quotes is surely meant as a comment; a
-// condition "a//b" or "http://..." is left alone.
+// "//" between blanks (or at the end) and outside quotes, double or single,
+// is surely meant as a comment; a condition "a//b", "http://..." or
+// "$u == //cdn.example.com/x" is left alone.
 void check_control_comment(source_text& text, diagnostic_list& found, std::size_t at, std::string_view keyword) {
     std::string_view line = text.text_of(at);
-    bool quoted = false;
+    auto is_blank_at = [&](std::size_t i) { return i >= line.size() || line[i] == ' ' || line[i] == '\t'; };
+    char quote = 0;
     for (std::size_t i = keyword.size(); i + 1 < line.size(); ++i) {
-        if (line[i] == '"') quoted = !quoted;
-        if (quoted || line[i] != '/' || line[i + 1] != '/' || (line[i - 1] != ' ' && line[i - 1] != '\t')) continue;
+        if (line[i] == '"' || line[i] == '\'') quote = quote == 0 ? line[i] : quote == line[i] ? 0 : quote;
+        if (quote || line[i] != '/' || line[i + 1] != '/' || !is_blank_at(i - 1) || !is_blank_at(i + 2)) continue;
         std::size_t mark = text.text_start(at) + i;
         std::string_view comment = trim_blanks(line.substr(i));
         report<diag::control_comment>(found, {mark, mark + comment.size()}, keyword, comment)
@@ -31,11 +33,17 @@ void check_control_comment(source_text& text, diagnostic_list& found, std::size_
     }
 }
 
+// What follows "else" is thrown away: that is no mistake where it is only
+// blanks or a comment, which the writer means to throw away, but is one
+// where it looks like code ("else {", "else sp_sc_flow_if x") or makes a
+// longer word ("elsewhere").
 void check_else_text(source_text& text, diagnostic_list& found, std::size_t at) {
     std::string_view line = text.text_of(at);
     if (line == else_keyword) return;
-    byte_range where = text.text_range(at);
     bool separated = line[else_keyword.size()] == ' ' || line[else_keyword.size()] == '\t';
+    std::string_view rest = trim_blanks(line.substr(else_keyword.size()));
+    if (separated && (rest.empty() || rest.starts_with(comment_mark))) return;
+    byte_range where = text.text_range(at);
     if (separated) where.from += else_keyword.size() + 1;
     report<diag::else_text>(found, where, !separated, separated ? trim_blanks(line.substr(else_keyword.size())) : line);
 }
@@ -57,15 +65,22 @@ void check_brace_statement(source_text& text, diagnostic_list& found, std::size_
     d.fix(split_brace_line(text, at));
 }
 
-bool check_tab_indent(source_text& text, diagnostic_list& found, std::size_t at, std::string_view rest) {
-    for (std::string_view word : {conditional_keyword, loop_keyword, comment_mark, else_keyword, header_keyword}) {
-        if (!rest.starts_with(bare(word))) continue;
-        diagnostic_builder d = report<diag::tab_indent>(found, text.text_range(at), bare(word));
-        explain_invisibles(text, d, at);
-        d.fix(indent_with_spaces(text, at));
-        return word != comment_mark;
-    }
-    return false;
+// Only where the tab alone keeps the line from being a keyword line: a
+// conditional or loop with its space, a comment, or an 'else' right after
+// a conditional's block. A line that merely begins with a keyword's letters
+// ("sp_sc_flow_while_max 3") is a statement with or without the tab.
+bool check_tab_indent(source_text& text, diagnostic_list& found, std::size_t at, std::string_view rest,
+                      bool after_conditional) {
+    std::string_view word;
+    for (std::string_view keyword : {conditional_keyword, loop_keyword})
+        if (rest.starts_with(keyword)) word = bare(keyword);
+    if (rest.starts_with(comment_mark)) word = comment_mark;
+    if (after_conditional && rest.starts_with(else_keyword)) word = else_keyword;
+    if (word.empty()) return false;
+    diagnostic_builder d = report<diag::tab_indent>(found, text.text_range(at), word);
+    explain_invisibles(text, d, at);
+    d.fix(indent_with_spaces(text, at));
+    return word != comment_mark;
 }
 
 // A lookalike of a space before what would open a block or be skipped.

@@ -25,7 +25,8 @@ void check_else_text(source_text& text, diagnostic_list& found, std::size_t at);
 // Statements that were meant as something else.
 bool is_brace_with_more(std::string_view core, std::string_view line);  // `core`: the line without blanks around
 void check_brace_statement(source_text& text, diagnostic_list& found, std::size_t at, std::string_view core);
-bool check_tab_indent(source_text& text, diagnostic_list& found, std::size_t at, std::string_view rest);
+bool check_tab_indent(source_text& text, diagnostic_list& found, std::size_t at, std::string_view rest,
+                      bool after_conditional);
 bool check_lookalike_indent(source_text& text, diagnostic_list& found, std::size_t at, std::string_view line);
 bool check_keyword_space(source_text& text, diagnostic_list& found, std::size_t at, std::string_view line);
 void check_keyword_case(source_text& text, diagnostic_list& found, std::size_t at, std::string_view keyword);

@@ -56,7 +56,10 @@ void check_bare_calls(const block_names& names, source_text& text, diagnostic_li
     for (const bare_word& bare : names.words) {
         std::string_view word = text.data.substr(bare.at, bare.size);
         const std::size_t* header = functions.find(word);
-        if (!header) continue;
+        // A function's own name in its own body is the console command the
+        // function wraps ("function screenshot" around "screenshot"): a
+        // call there would call itself without end.
+        if (!header || names.headers[bare.function].raw_name == word) continue;
         std::size_t at = line_start_at(text.data, bare.at);
         std::size_t from = text.text_start(at);
         report<diag::bare_call>(found, {from, from + word.size()}, word, false, "")

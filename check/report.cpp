@@ -238,6 +238,23 @@ nlohmann::json sarif_location(const std::string& uri, std::string_view line, con
     return {{"physicalLocation", physical}};
 }
 
+// A diagnostic's fixes as byte replacements, each with its applicability,
+// so that a tool that applies fixes by machine can keep to certain ones.
+nlohmann::json sarif_fixes(const std::string& uri, const std::vector<source_fix>& fixes) {
+    nlohmann::json all = nlohmann::json::array();
+    for (const source_fix& fix : fixes) {
+        nlohmann::json replacements = nlohmann::json::array();
+        for (const text_edit& edit : fix.edits)
+            replacements.push_back({{"deletedRegion", {{"byteOffset", edit.from}, {"byteLength", edit.to - edit.from}}},
+                                    {"insertedContent", {{"text", edit.text}}}});
+        all.push_back(
+            {{"description", {{"text", fix.title}}},
+             {"artifactChanges", {{{"artifactLocation", {{"uri", uri}}}, {"replacements", replacements}}}},
+             {"properties", {{"applicability", fix.kind == applicability::certain ? "certain" : "suggested"}}}});
+    }
+    return all;
+}
+
 }  // namespace
 
 std::string report_sarif(const std::vector<checked_file>& files, const std::string& version) {
@@ -276,6 +293,7 @@ std::string report_sarif(const std::vector<checked_file>& files, const std::stri
                 related.push_back(place);
             }
             if (!related.empty()) result["relatedLocations"] = related;
+            if (!d.fixes.empty()) result["fixes"] = sarif_fixes(uri, d.fixes);
             results.push_back(result);
         }
     }

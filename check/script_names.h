@@ -30,6 +30,7 @@ struct function_header {
 struct bare_word {
     std::size_t at;  // where the word starts in the source
     std::size_t size;
+    std::size_t function;  // the index of the function it stands in, among the headers
 };
 
 struct block_names {

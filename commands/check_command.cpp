@@ -27,8 +27,9 @@ constexpr const char* usage =
     "                           a terminal and NO_COLOR is unset)\n"
     "  -Wno-NAME, -WNAME        turn the warning NAME off or on again\n"
     "  -Werror                  make warnings fail the check\n"
-    "  --fix                    apply every safe fix, rewriting each file whole, and\n"
-    "                           report what remains\n"
+    "  --fix[=suggested]        apply every certain fix (=suggested: the likely ones\n"
+    "                           too, and say how many), rewriting each file whole,\n"
+    "                           and report what remains\n"
     "  --diff                   with --fix, print the fixes as a unified diff on\n"
     "                           standard output and change no file\n"
     "  --help, --version\n"
@@ -61,6 +62,7 @@ struct check_options {
     std::string color = "auto";
     bool warnings_are_errors = false;
     bool fix = false;
+    applicability fixes = applicability::certain;  // the kinds --fix applies
     bool diff = false;
     std::set<std::string, std::less<>> disabled;
     std::vector<std::string> files;
@@ -72,7 +74,11 @@ bool is_warning_name(std::string_view name) {
 }
 
 constexpr option_spec options_table[] = {
-    {"--format", option_spec::joined_value}, {"--color", option_spec::joined_value}, {"-W"}, {"--fix"}, {"--diff"},
+    {"--format", option_spec::joined_value},
+    {"--color", option_spec::joined_value},
+    {"-W"},
+    {"--fix", option_spec::optional_value},
+    {"--diff"},
 };
 
 check_options parse(const std::vector<std::string>& args) {
@@ -87,8 +93,11 @@ check_options parse(const std::vector<std::string>& args) {
                                                : output_format::sarif;
         } else if (option.name == "--color" && (value == "auto" || value == "always" || value == "never")) {
             options.color = value;
-        } else if (option.name == "--fix") {
+        } else if (option.name == "--fix" && (value.empty() || value == "certain" || value == "suggested")) {
             options.fix = true;
+            options.fixes = value == "suggested" ? applicability::suggested : applicability::certain;
+        } else if (option.name == "--fix") {
+            throw usage_error{format_message<diag::usage_fix_kind>(value)};
         } else if (option.name == "--diff") {
             options.diff = true;
         } else if (option.name == "-W" && value == "error") {
@@ -120,10 +129,13 @@ check_result fix_file(const check_options& options, const std::string& path, con
     if (from_stdin && !platform::read_whole_stream(stdin, bytes)) return unreadable("/dev/stdin");
     if (!from_stdin && !platform::read_whole_file(path, bytes, stamp, reason)) return check_file(path);
     std::string original = bytes;
-    fixed_source fixed = fix_source(std::move(bytes), options.disabled, from_stdin ? "" : path);
+    fixed_source fixed = fix_source(std::move(bytes), options.disabled, from_stdin ? "" : path, options.fixes);
+    if (fixed.suggested > 0)
+        write_message<diag::suggested_fixes_applied>(io.err, "blockcfg-check: ", from_stdin ? "<stdin>" : path,
+                                                     fixed.suggested, fixed.suggested > 1);
     if (fixed.fixes > 0) {
         if (options.diff) {
-            print_diff(io.out, from_stdin ? "<stdin>" : path, original, fixed.text);
+            print_diff(io.out, from_stdin ? "<stdin>" : path, original, fixed.text, diff_of::fixes);
         } else if (!platform::replace_file(path, fixed.text, stamp, reason)) {
             write_message<diag::cannot_write>(io.err, "blockcfg-check: ", path, !reason.empty(), reason);
             failed = true;

@@ -159,9 +159,10 @@ void print_script(std::FILE* out, const std::string& name, const std::vector<dif
 
 }  // namespace
 
-void print_diff(std::FILE* out, const std::string& name, std::string_view before, std::string_view after) {
+void print_diff(std::FILE* out, const std::string& name, std::string_view before, std::string_view after,
+                diff_of made_by) {
     std::vector<std::string_view> old_lines = split_lines(before), new_lines = split_lines(after);
-    if (old_lines.size() == new_lines.size())
+    if (made_by == diff_of::formatting && old_lines.size() == new_lines.size())
         print_paired_diff(out, name, old_lines, new_lines);
     else
         print_script(out, name, edit_script(old_lines, new_lines));

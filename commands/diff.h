@@ -4,7 +4,12 @@
 #include <string>
 #include <string_view>
 
-// A unified diff of two texts: paired line by line where both have as many
-// lines, as formatting leaves them, else by the shortest edit script, as
-// fixes leave them.
-void print_diff(std::FILE* out, const std::string& name, std::string_view before, std::string_view after);
+// How the two texts of a diff relate: formatting keeps every line where it
+// is, so its lines pair one by one where both texts have as many; fixes
+// add, remove and move lines, so theirs are compared by the shortest edit
+// script.
+enum class diff_of { formatting, fixes };
+
+// A unified diff of two texts.
+void print_diff(std::FILE* out, const std::string& name, std::string_view before, std::string_view after,
+                diff_of made_by);

@@ -105,7 +105,7 @@ bool format_one(const fmt_options& options, const std::string& path, const fmt_s
         return true;
     }
     bool same = !formatted.changed;
-    if (options.diff && !same) print_diff(io.out, name, formatted.original, formatted.text);
+    if (options.diff && !same) print_diff(io.out, name, formatted.original, formatted.text, diff_of::formatting);
     if (options.check) {
         if (!same) std::fprintf(io.out, "%s\n", name.c_str());
     } else if (options.write) {

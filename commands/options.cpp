@@ -34,7 +34,10 @@ const option_spec* match(std::string_view arg, std::span<const option_spec> tabl
             value = arg.substr(2);
             return &spec;
         }
-        if (arg == spec.name) return spec.kind == option_spec::joined_value ? nullptr : &spec;
+        if (arg == spec.name) {
+            value.clear();
+            return spec.kind == option_spec::joined_value ? nullptr : &spec;
+        }
         if (spec.kind != option_spec::flag && arg.size() > spec.name.size() && arg.starts_with(spec.name) &&
             arg[spec.name.size()] == '=') {
             value = arg.substr(spec.name.size() + 1);

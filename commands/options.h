@@ -16,8 +16,10 @@
 #include <vector>
 
 struct option_spec {
-    std::string_view name;                           // "-w", "--format", or "-W" for the -W family
-    enum { flag, joined_value, value } kind = flag;  // joined: only --name=VALUE; value: that or --name VALUE
+    std::string_view name;  // "-w", "--format", or "-W" for the -W family
+    // joined: only --name=VALUE; value: that or --name VALUE; optional:
+    // --name alone or --name=VALUE
+    enum { flag, joined_value, value, optional_value } kind = flag;
 };
 
 struct given_option {

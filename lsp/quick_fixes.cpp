@@ -20,7 +20,12 @@ std::vector<code_action> code_actions(lsp_server& server, const code_action_para
         for (const source_fix& repair : d.fixes) {
             std::vector<lsp_text_edit> edits;
             for (const text_edit& edit : repair.edits) edits.push_back({view.range(edit.from, edit.to), edit.text});
-            actions.push_back({repair.title, "quickfix", {protocol_diagnostic(view, uri, d)}, true, {{{uri, edits}}}});
+            // Certain fixes are preferred: an editor may apply them alone.
+            actions.push_back({repair.title,
+                               "quickfix",
+                               {protocol_diagnostic(view, uri, d)},
+                               repair.kind == applicability::certain,
+                               {{{uri, edits}}}});
         }
     }
     return actions;

@@ -127,13 +127,70 @@ TEST(check_command, scripts_checked_together_are_checked_against_each_other) {
     EXPECT_EQ(run_check({(dir / "demo.src").string()}).err, "");
 }
 
-// Each fix on its own, as --fix applies it.
+// Each fix on its own, as --fix applies it: a suggested one only when
+// asked for, and counted then.
 TEST(check_fix, every_fix_repairs_its_warning) {
     for (const fix_case& c : fix_cases) {
-        fixed_source fixed = fix_source(c.source);
-        EXPECT_EQ(fixed.text, c.fixed) << c.name;
-        EXPECT_GT(fixed.fixes, 0u) << c.name;
+        bool certain = c.kind == applicability::certain;
+        fixed_source by_default = fix_source(c.source);
+        EXPECT_EQ(by_default.text, certain ? c.fixed : c.source) << c.name;
+        fixed_source asked = fix_source(c.source, {}, {}, applicability::suggested);
+        EXPECT_EQ(asked.text, c.fixed) << c.name;
+        EXPECT_EQ(asked.fixes, 1u) << c.name;
+        EXPECT_EQ(asked.suggested, certain ? 0u : 1u) << c.name;
         EXPECT_EQ(fix_guarantee_broken(c.source), "") << c.name;
+    }
+}
+
+// Correct scripts as writers write them give no diagnostic, and neither
+// kind of fix changes them.
+class corpus_script : public testing::TestWithParam<std::string> {};
+
+TEST_P(corpus_script, gives_no_diagnostic) {
+    std::string path = (fs::path(CORPUS) / (GetParam() + ".src")).string();
+    check_result checked = check_file(path);
+    for (const diagnostic& d : checked.diagnostics) ADD_FAILURE() << name_of(d) << ": " << d.message;
+    std::string text = read_file(path);
+    EXPECT_EQ(fix_source(text, {}, {}, applicability::suggested).text, text);
+}
+
+INSTANTIATE_TEST_SUITE_P(corpus, corpus_script, testing::ValuesIn(case_names(CORPUS, ".src")),
+                         [](const testing::TestParamInfo<std::string>& param_info) { return param_info.param; });
+
+// Where a warning is a claim about what the writer meant, it is made only
+// where the line cannot mean what it says: each line stands in a function
+// after a conditional's block.
+TEST(check_precision, warnings_only_where_the_line_reads_otherwise_than_meant) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"\tsp_sc_flow_if a", "tab-indent"},
+        {"\t// note", "tab-indent"},
+        {"\telse", "tab-indent"},
+        {"\tsp_sc_flow_while_max 3", ""},
+        {"\tfunction_keys 1", ""},
+        {"\tsay hi", ""},
+        {"else {", "else-text"},
+        {"else sp_sc_flow_if b", "else-text"},
+        {"elsewhere", "else-text"},
+        {"else ", ""},
+        {"else // otherwise", ""},
+        {"sp_sc_flow_if a // why", "control-comment"},
+        {"sp_sc_flow_if $u == //cdn.example.com/x", ""},
+        {"sp_sc_flow_if '$u' == 'a // b'", ""},
+        {"sp_sc_flow_if \"$u\" == \"a // b\"", ""},
+        {"sp_sc_flow_if a //", "control-comment"},
+        {"wraps", ""},
+        {"g", "bare-call"},
+    };
+    for (const auto& [line, warning] : cases) {
+        std::string source = "function g\n{\n}\nfunction wraps\n{\n  sp_sc_flow_if c\n  {\n  }\n" + std::string(line) +
+                             "\n  {\n  }\n}\n";
+        // The "{" after a statement is a stray brace of its own; only the
+        // warnings about the line itself count here.
+        std::string found;
+        for (const diagnostic& d : check_source(source_from_text(source)).diagnostics)
+            if (level_of(d) == severity::warning && name_of(d) != "stray-brace")
+                found += std::string(found.empty() ? "" : " ") + std::string(name_of(d));
+        EXPECT_EQ(found, warning) << line;
     }
 }
 

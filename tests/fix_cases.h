@@ -1,11 +1,14 @@
 #pragma once
 
 // Each fix on its own, in one table for both of its users: blockcfg-check
-// --fix applies it, and the language server offers it as the quick fix of
-// the warning on `line` (from 0). `fixed` is the source after it.
+// --fix applies it (a suggested one only with --fix=suggested), and the
+// language server offers it as the quick fix of the warning on `line`
+// (from 0), preferred where it is certain. `fixed` is the source after it.
 
 #include <cstddef>
 #include <string>
+
+#include "check/diagnostic.h"
 
 struct fix_case {
     const char* name;
@@ -13,6 +16,7 @@ struct fix_case {
     std::size_t line;
     const char* warning;
     std::string fixed;
+    applicability kind = applicability::certain;
 };
 
 inline const fix_case fix_cases[] = {
@@ -24,7 +28,7 @@ inline const fix_case fix_cases[] = {
     {"detached else", "function f\n{\n  sp_sc_flow_if a\n  {\n  }\n\n  else\n  {\n  }\n}\n", 6, "detached-else",
      "function f\n{\n  sp_sc_flow_if a\n  {\n  }\n  else\n  {\n  }\n}\n"},
     {"else detached by a comment", "function f\n{\n  sp_sc_flow_if a\n  {\n  }\n  // why\n  else\n  {\n  }\n}\n", 6,
-     "detached-else", "function f\n{\n  sp_sc_flow_if a\n  {\n  }\n  else\n  {\n  }\n}\n"},
+     "detached-else", "function f\n{\n  // why\n  sp_sc_flow_if a\n  {\n  }\n  else\n  {\n  }\n}\n"},
     {"keyword space", "function f\n{\n  sp_sc_flow_if\ta\n  {\n  }\n}\n", 2, "keyword-space",
      "function f\n{\n  sp_sc_flow_if a\n  {\n  }\n}\n"},
     {"keyword before a parenthesis", "function f\n{\n  sp_sc_flow_while(busy)\n  {\n  }\n}\n", 2, "keyword-space",
@@ -38,9 +42,9 @@ inline const fix_case fix_cases[] = {
     {"keyword case", "function f\n{\n  sp_sc_flow_if a\n  {\n  }\n  ELSE\n  {\n  }\n}\n", 5, "keyword-case",
      "function f\n{\n  sp_sc_flow_if a\n  {\n  }\n  else\n  {\n  }\n}\n"},
     {"control comment", "function f\n{\n  sp_sc_flow_if a  // when a\n  {\n  }\n}\n", 2, "control-comment",
-     "function f\n{\n  // when a\n  sp_sc_flow_if a\n  {\n  }\n}\n"},
+     "function f\n{\n  // when a\n  sp_sc_flow_if a\n  {\n  }\n}\n", applicability::suggested},
     {"bare call", "function g\n{\n}\nfunction f\n{\n  g\n}\n", 5, "bare-call",
-     "function g\n{\n}\nfunction f\n{\n  sp_sc_exec_cvar g\n}\n"},
-    {"quoted name", "function \"g\"\n{\n}\n", 0, "escaped-name", "function g\n{\n}\n"},
+     "function g\n{\n}\nfunction f\n{\n  sp_sc_exec_cvar g\n}\n", applicability::suggested},
+    {"quoted name", "function \"g\"\n{\n}\n", 0, "escaped-name", "function g\n{\n}\n", applicability::suggested},
     {"after the end of input", "function f\n{\n} \n\x1A} \n", 2, "brace-statement", "function f\n{\n}\n\x1A} \n"},
 };

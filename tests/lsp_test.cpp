@@ -290,6 +290,7 @@ TEST(lsp_requests, each_quick_fix_removes_its_warning) {
         ASSERT_EQ(actions.size(), 1u) << c.name;
         EXPECT_EQ(actions[0]["diagnostics"][0]["code"], c.warning) << c.name;
         EXPECT_EQ(apply_edits(c.source, actions[0]["edit"]["changes"][uri]), c.fixed) << c.name;
+        EXPECT_EQ(actions[0]["isPreferred"], c.kind == applicability::certain) << c.name;
     }
     // Offered where --fix leaves it out, since the next brace then closes the
     // function and the last is refused: the writer decides.

@@ -134,6 +134,14 @@ const cases = [
       [16, 'sp_sc_flow_if c', warned('else-text')], [22, 'else', warned('detached-else')],
       [23, '}', CLOSE]],
   },
+  {
+    name: 'lines that read as meant are not marked',
+    source: ['function f', '{', '\tsp_sc_flow_while_max 3', '\tfunction_keys 1',
+      '  sp_sc_flow_if $u == //cdn.example.com/x', '  {', '  }', '  else // otherwise', '  {', '  }', '}'],
+    checks: [[3, 'sp_sc_flow_while_max 3', STATEMENT], [4, 'function_keys 1', STATEMENT],
+      [5, 'sp_sc_flow_if', IF], [8, 'else', ELSE], [8, '// otherwise', 'comment.ignored.blockcfg']],
+    unmarked: [3, 4, 5, 8],
+  },
 ];
 
 for (const c of cases) {
@@ -143,6 +151,11 @@ for (const c of cases) {
       const scopes = scopesOf(lines, line, text);
       assert.ok(scopes.includes(scope),
         `line ${line} ${JSON.stringify(text)}: expected ${scope}, got ${scopes.join(' ')}`);
+    }
+    // Lines the checker does not warn of carry no warning's mark.
+    for (const line of c.unmarked ?? []) {
+      const scopes = scopesOf(lines, line, null);
+      assert.ok(!scopes.some((s) => s.startsWith('invalid.')), `line ${line} marked: ${scopes.join(' ')}`);
     }
   });
 }
