@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "check/directives.h"
 #include "check/fixes.h"
 #include "check/line_checks.h"
 #include "check/name_clashes.h"
@@ -66,6 +67,7 @@ struct source_checker : walk_visitor {
         }
         names.headers.push_back({std::move(key), std::string(raw_name), at, is_new});
         function_name = name;
+        before_first_function = false;
     }
 
     // Function files whose names differ only in case are one file where
@@ -125,7 +127,21 @@ struct source_checker : walk_visitor {
 
     void block_closed(std::string_view, int) { open.pop_back(); }
 
+    std::vector<warning_directive> directives{};
+    bool before_first_function = true;
+
+    // A comment may be a directive; most skipped lines are not, and cost a
+    // look at their first bytes.
+    void read_if_directive(std::size_t at, bool whole_file) {
+        std::string_view line = text.text_of(at);
+        if (line.size() > 3 && line[2] == ' ' && line[3] == 'b' && line.starts_with(directive_mark))
+            read_directive(text, found, at, whole_file, directives);
+    }
+
+    void top_line_skipped() { read_if_directive(here(), before_first_function); }
+
     [[gnu::noinline]] void line_skipped(int level) {
+        read_if_directive(here(), false);
         level_state& state = levels[static_cast<std::size_t>(level)];
         if (state.last != before_else::conditional || state.detached_by) return;
         state.detached_by = here() + 1;  // 0 stands for none
@@ -276,12 +292,14 @@ check_result check_source(source_stream source, std::size_t limit, std::string_v
     if (!path.empty()) check_file_name_lengths(checker.names, path, checker.text, found);
     check_zero_bytes(checker.text, std::min(source.position, source.bytes().size()), found);
     result.more = found.more;
+    apply_directives(checker.directives, source.bytes(), result.diagnostics);
     sort_by_place(result.diagnostics);
     if (source.borrows)
         result.data = source.bytes();
     else
         result.data = std::move(source.data);
     result.names = std::move(checker.names);
+    result.directives = std::move(checker.directives);
     return result;
 }
 

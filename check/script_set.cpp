@@ -4,6 +4,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "check/directives.h"
 #include "check/fixes.h"
 #include "check/name_clashes.h"
 #include "check/source_text.h"
@@ -137,5 +138,8 @@ void check_together(std::vector<checked_file>& files) {
     check_variables(set);
     check_outputs(set);
     check_calls_across(set);
-    for (checked_file& file : files) sort_by_place(file.result.diagnostics);
+    for (checked_file& file : files) {
+        apply_directives(file.result.directives, file.result.data, file.result.diagnostics);
+        sort_by_place(file.result.diagnostics);
+    }
 }

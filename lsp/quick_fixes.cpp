@@ -1,9 +1,38 @@
 // Quick fixes: the fixes the checker attached to each warning, offered on
-// the lines the editor asks about.
+// the lines the editor asks about, and a directive that silences the
+// warning on its line.
 #include "lsp/features.h"
 
+#include "check/directives.h"
 #include "lsp/analysis.h"
 #include "lsp/diagnostics.h"
+#include "syntax/keywords.h"
+
+namespace {
+
+// "// blockcfg-check: disable=NAME" on a line of its own above the warned
+// line, at its indentation; none where a comment there would change how
+// the lines read: before a '{' (it must follow its opener) or an 'else' (it
+// must follow its conditional's '}').
+std::optional<code_action> disable_on_line(const document_view& view, const std::string& uri, const diagnostic& d,
+                                           std::size_t start, std::size_t end) {
+    std::string_view line = view.text.substr(start, end - start);
+    std::size_t indent = std::min(line.find_first_not_of(' '), line.size());
+    std::string_view rest = line.substr(indent);
+    if (rest.starts_with(open_brace) || rest.starts_with(else_keyword) || d.id == diag::bad_directive)
+        return std::nullopt;
+    bool crlf = end < view.text.size() && view.text[end] == '\r';
+    std::string name(name_of(d));
+    std::string directive =
+        std::string(indent, ' ') + std::string(directive_mark) + " disable=" + name + (crlf ? "\r\n" : "\n");
+    return code_action{"Disable -W" + name + " on this line",
+                       "quickfix",
+                       {protocol_diagnostic(view, uri, d)},
+                       false,
+                       {{{uri, {{view.range(start, start), directive}}}}}};
+}
+
+}  // namespace
 
 std::vector<code_action> code_actions(lsp_server& server, const code_action_params& params) {
     const std::string& uri = params.text_document.uri;
@@ -27,6 +56,8 @@ std::vector<code_action> code_actions(lsp_server& server, const code_action_para
                                repair.kind == applicability::certain,
                                {{{uri, edits}}}});
         }
+        if (std::optional<code_action> silence = disable_on_line(view, uri, d, start, end))
+            actions.push_back(std::move(*silence));
     }
     return actions;
 }

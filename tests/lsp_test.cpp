@@ -287,7 +287,7 @@ TEST(lsp_requests, each_quick_fix_removes_its_warning) {
                                {{"textDocument", {{"uri", uri}}},
                                 {"range", {{"start", position(c.line, 0)}, {"end", position(c.line, 0)}}},
                                 {"context", {{"diagnostics", json::array()}}}})["result"];
-        ASSERT_EQ(actions.size(), 1u) << c.name;
+        ASSERT_GE(actions.size(), 1u) << c.name;  // the fix first, then perhaps the directive
         EXPECT_EQ(actions[0]["diagnostics"][0]["code"], c.warning) << c.name;
         EXPECT_EQ(apply_edits(c.source, actions[0]["edit"]["changes"][uri]), c.fixed) << c.name;
         EXPECT_EQ(actions[0]["isPreferred"], c.kind == applicability::certain) << c.name;
@@ -300,8 +300,39 @@ TEST(lsp_requests, each_quick_fix_removes_its_warning) {
     json actions = request(
         server, 1, "textDocument/codeAction",
         {{"textDocument", {{"uri", uri}}}, {"range", {{"start", position(5, 0)}, {"end", position(5, 0)}}}})["result"];
-    ASSERT_EQ(actions.size(), 1u);
+    ASSERT_GE(actions.size(), 1u);
     EXPECT_EQ(actions[0]["diagnostics"][0]["code"], "brace-statement");
+}
+
+// Every warning can be silenced on its line, by a directive above it;
+// never before a '{' or an 'else', where a comment would change the reading.
+TEST(lsp_requests, a_warning_can_be_disabled_on_its_line) {
+    struct disable_case {
+        std::string source;
+        std::size_t line;
+        std::string disabled;  // the text after the directive is inserted, or "" for no such action
+    } cases[] = {
+        {"function g\n{\n}\nfunction f\n{\n    g\n}\n", 5,
+         "function g\n{\n}\nfunction f\n{\n    // blockcfg-check: disable=bare-call\n    g\n}\n"},
+        {"function g\r\n{\r\n}\r\nfunction f\r\n{\r\n  g\r\n}\r\n", 5,
+         "function g\r\n{\r\n}\r\nfunction f\r\n{\r\n  // blockcfg-check: disable=bare-call\r\n  g\r\n}\r\n"},
+        {"function f\n{\n  sp_sc_flow_if a\n  {\n  }\n  elsewhere\n  {\n  }\n}\n", 5, ""},
+    };
+    for (const disable_case& c : cases) {
+        lsp_server server = initialized();
+        open(server, c.source);
+        json actions = request(server, 1, "textDocument/codeAction",
+                               {{"textDocument", {{"uri", uri}}},
+                                {"range", {{"start", position(c.line, 0)}, {"end", position(c.line, 0)}}}})["result"];
+        std::string disabled;
+        for (const json& action : actions)
+            if (action["title"].get<std::string>().starts_with("Disable ")) {
+                EXPECT_FALSE(action["isPreferred"].get<bool>());
+                disabled = apply_edits(c.source, action["edit"]["changes"][uri]);
+                EXPECT_TRUE(check_source(source_from_text(disabled)).diagnostics.empty()) << disabled;
+            }
+        EXPECT_EQ(disabled, c.disabled);
+    }
 }
 
 // Formatting edits replace leading spaces only, so that no client, whatever
@@ -406,7 +437,7 @@ TEST(lsp_diagnostics, a_hidden_byte_order_mark_is_one_decision_for_every_feature
         json whole = {{"start", position(0, 0)}, {"end", position(9, 0)}};
         json actions = request(server, 1, "textDocument/codeAction",
                                {{"textDocument", {{"uri", at}}}, {"range", whole}})["result"];
-        EXPECT_EQ(actions.size(), marked ? 0u : 1u) << actions.dump();
+        EXPECT_EQ(actions.size(), marked ? 0u : 2u) << actions.dump();  // the fix, and the directive
         json symbols = request(server, 2, "textDocument/documentSymbol", {{"textDocument", {{"uri", at}}}})["result"];
         EXPECT_EQ(symbols.size(), marked ? 0u : 1u) << symbols.dump();
     }
