@@ -10,6 +10,7 @@
 #include "check/line_checks.h"
 #include "check/name_clashes.h"
 #include "check/source_text.h"
+#include "check/spelling.h"
 #include "platform/platform.h"
 #include "syntax/block_walk.h"
 
@@ -155,7 +156,7 @@ struct source_checker : walk_visitor {
         case '{':
         case '}':
         case '\t': return true;
-        case 'e': return line.starts_with(else_keyword);
+        case 'e': return line.starts_with(else_keyword) || (line.size() >= 3 && (line[1] == 's' || line[1] == 'l'));
         case 'f': return line.starts_with(header_keyword);
         case 's': return line.starts_with(common_prefix(conditional_keyword, loop_keyword));
         case 'E':
@@ -165,6 +166,9 @@ struct source_checker : walk_visitor {
         case '\xE2':
         case '\xE3':
         case '\xEF': return lookalike_at(line, 0).size != 0;
+        case '#':
+        case ';': return true;
+        case '/': return line.starts_with("/*");
         default: return false;
         }
     }
@@ -221,8 +225,11 @@ struct source_checker : walk_visitor {
             report<diag::function_in_block>(found, text.text_range(at), block)
                 .note<diag::note_block_lacks_close>(text.text_range(open.back().at), block);
             state.opened_nothing = true;
+        } else if (is_foreign_comment(line)) {
+            check_foreign_comment(text, found, at, line);
         } else {
-            state.opened_nothing = check_keyword_space(text, found, at, line);
+            state.opened_nothing = check_keyword_space(text, found, at, line) ||
+                                   check_keyword_typo(text, found, at, line, last == before_else::conditional);
         }
     }
 
@@ -270,6 +277,13 @@ struct source_checker : walk_visitor {
         if (std::string_view keyword = miscased_keyword(text.text_of(at)); !keyword.empty()) {
             std::string_view written = text.text_of(at).substr(0, bare(keyword).size());
             d.note<diag::note_keyword_case>(text.text_range(at), written, bare(keyword));
+        } else if (failure.id == diag::unknown_line || failure.id == diag::expected_brace) {
+            // "fucntion menu" at the top level, "sp_sc_flow_iff x" where a
+            // block must begin: the word, not only the line, is the mistake.
+            std::string_view word = first_word(text.text_of(at));
+            std::string_view meant = keyword_meant(word, false, failure.id == diag::unknown_line);
+            std::size_t from = text.text_start(at);
+            if (!meant.empty()) d.note<diag::note_did_you_mean>({from, from + word.size()}, word, meant);
         }
         explain_invisibles(text, d, at);
     }

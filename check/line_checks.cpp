@@ -3,6 +3,7 @@
 #include <string>
 
 #include "check/fixes.h"
+#include "check/spelling.h"
 #include "syntax/keywords.h"
 
 void check_escaped_name(source_text& text, diagnostic_list& found, std::size_t at, std::string_view raw_name,
@@ -120,4 +121,48 @@ void check_keyword_case(source_text& text, diagnostic_list& found, std::size_t a
     std::size_t from = text.text_start(at);
     report<diag::keyword_case>(found, {from, from + word.size()}, text.text_of(at).substr(0, word.size()), word)
         .fix(lower_keyword(text, at));
+}
+
+std::string_view keyword_meant(std::string_view word, bool after_conditional, bool top_level) {
+    if (top_level)
+        return word.size() >= 6 && edit_distance(word, bare(header_keyword), 2) <= 2 ? bare(header_keyword)
+                                                                                     : std::string_view();
+    if (after_conditional && word.size() >= 3 && edit_distance(word, else_keyword, 1) == 1) return else_keyword;
+    for (std::string_view keyword : {bare(conditional_keyword), bare(loop_keyword)}) {
+        std::size_t distance = edit_distance(word, keyword, 2);
+        if (distance >= 1 && distance <= 2) return keyword;
+    }
+    return {};
+}
+
+bool check_keyword_typo(source_text& text, diagnostic_list& found, std::size_t at, std::string_view line,
+                        bool after_conditional) {
+    std::string_view word = first_word(line);
+    std::string_view keyword = keyword_meant(word, after_conditional, false);
+    if (keyword.empty()) return false;
+    std::size_t from = text.text_start(at);
+    report<diag::keyword_typo>(found, {from, from + word.size()}, word, keyword)
+        .fix(source_fix{"Write '" + std::string(keyword) + "'",
+                        {{from, from + word.size(), std::string(keyword)}},
+                        applicability::suggested});
+    return true;
+}
+
+bool is_foreign_comment(std::string_view line) {
+    return line.starts_with('#') || line.starts_with(';') || line.starts_with("/*");
+}
+
+// The marker becomes "//", and a "*/" that ends the line goes.
+void check_foreign_comment(source_text& text, diagnostic_list& found, std::size_t at, std::string_view line) {
+    std::string_view marker = line.substr(0, line.starts_with("/*") ? 2 : 1);
+    std::size_t from = text.text_start(at);
+    source_fix fix{"Write '//' for the comment", {{from, from + marker.size(), "//"}}, applicability::suggested};
+    std::string_view visible = trim_blanks(cut_at_zero(line));
+    if (marker == "/*" && visible.size() >= 4 && visible.ends_with("*/")) {
+        std::size_t close = from + static_cast<std::size_t>(visible.data() - line.data()) + visible.size() - 2;
+        std::size_t cut = close;
+        while (cut > from + 2 && (text.data[cut - 1] == ' ' || text.data[cut - 1] == '\t')) --cut;
+        fix.edits.push_back({cut, close + 2, ""});
+    }
+    report<diag::foreign_comment>(found, {from, from + marker.size()}, marker).fix(std::move(fix));
 }

@@ -30,3 +30,17 @@ bool check_tab_indent(source_text& text, diagnostic_list& found, std::size_t at,
 bool check_lookalike_indent(source_text& text, diagnostic_list& found, std::size_t at, std::string_view line);
 bool check_keyword_space(source_text& text, diagnostic_list& found, std::size_t at, std::string_view line);
 void check_keyword_case(source_text& text, diagnostic_list& found, std::size_t at, std::string_view keyword);
+
+// A word one or two edits from a conditional or loop keyword ("sp_sc_flow_whlie
+// busy"), or, right after a conditional's block, one edit from "else"
+// ("esle"); true where one is reported.
+bool check_keyword_typo(source_text& text, diagnostic_list& found, std::size_t at, std::string_view line,
+                        bool after_conditional);
+
+// The keyword that `word`, misspelt, most likely means, or none: a top-level
+// line's first word near "function" too.
+std::string_view keyword_meant(std::string_view word, bool after_conditional, bool top_level);
+
+// A statement that begins as another language's comment ("#", ";", "/*").
+bool is_foreign_comment(std::string_view line);
+void check_foreign_comment(source_text& text, diagnostic_list& found, std::size_t at, std::string_view line);

@@ -180,6 +180,15 @@ TEST(check_precision, warnings_only_where_the_line_reads_otherwise_than_meant) {
         {"sp_sc_flow_if a //", "control-comment"},
         {"wraps", ""},
         {"g", "bare-call"},
+        {"sp_sc_flow_whlie busy", "keyword-typo"},
+        {"sp_sc_flow_iff x", "keyword-typo"},
+        {"esle", "keyword-typo"},
+        {"elk 3", ""},
+        {"sp_sc_flow_break", ""},
+        {"# note", "foreign-comment"},
+        {"; note", "foreign-comment"},
+        {"/* note */", "foreign-comment"},
+        {"say # not a comment", ""},
     };
     for (const auto& [line, warning] : cases) {
         std::string source = "function g\n{\n}\nfunction wraps\n{\n  sp_sc_flow_if c\n  {\n  }\n" + std::string(line) +

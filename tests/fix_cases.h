@@ -46,5 +46,11 @@ inline const fix_case fix_cases[] = {
     {"bare call", "function g\n{\n}\nfunction f\n{\n  g\n}\n", 5, "bare-call",
      "function g\n{\n}\nfunction f\n{\n  sp_sc_exec_cvar g\n}\n", applicability::suggested},
     {"quoted name", "function \"g\"\n{\n}\n", 0, "escaped-name", "function g\n{\n}\n", applicability::suggested},
+    {"foreign comment", "function f\n{\n  # note\n}\n", 2, "foreign-comment", "function f\n{\n  // note\n}\n",
+     applicability::suggested},
+    {"block comment", "function f\n{\n  /* note */\n}\n", 2, "foreign-comment", "function f\n{\n  // note\n}\n",
+     applicability::suggested},
+    {"keyword typo", "function f\n{\n  sp_sc_flow_iff x\n  {\n  }\n}\n", 2, "keyword-typo",
+     "function f\n{\n  sp_sc_flow_if x\n  {\n  }\n}\n", applicability::suggested},
     {"after the end of input", "function f\n{\n} \n\x1A} \n", 2, "brace-statement", "function f\n{\n}\n\x1A} \n"},
 };
