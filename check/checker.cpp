@@ -187,6 +187,19 @@ struct source_checker : walk_visitor {
             check_statement(state, after_opener, last);
         else if (is_one_word(line))
             add_word(line);
+        else if (line.starts_with(call_command))
+            add_call(line);
+    }
+
+    // "sp_sc_exec_cvar NAME", one name and nothing after it.
+    static constexpr std::string_view call_command = "sp_sc_exec_cvar ";
+
+    [[gnu::noinline]] void add_call(std::string_view line) {
+        std::string_view name = line.substr(call_command.size());
+        if (name.ends_with('\r')) name.remove_suffix(1);
+        if (!is_one_word(name)) return;
+        names.calls.push_back(
+            {static_cast<std::size_t>(name.data() - source.bytes().data()), name.size(), names.headers.size() - 1});
     }
 
     [[gnu::noinline]] void add_word(std::string_view line) {
@@ -303,6 +316,7 @@ check_result check_source(source_stream source, std::size_t limit, std::string_v
     }
     check_name_clashes(checker.names, checker.text, found);
     check_bare_calls(checker.names, checker.text, found);
+    check_unknown_calls(checker.names, checker.text, found);
     if (!path.empty()) check_file_name_lengths(checker.names, path, checker.text, found);
     check_zero_bytes(checker.text, std::min(source.position, source.bytes().size()), found);
     result.more = found.more;

@@ -115,10 +115,14 @@ std::optional<source_fix> move_comment(source_text& text, std::size_t at, std::s
                       applicability::suggested};
 }
 
-std::optional<source_fix> call_with_exec(const source_text& text, std::size_t at) {
+std::optional<source_fix> call_with_exec(const source_text& text, std::size_t at, std::size_t written,
+                                         std::string_view name) {
     std::size_t start = text.text_start(at);
-    return one_edit("Call the function with 'sp_sc_exec_cvar'", start, start, "sp_sc_exec_cvar ",
-                    applicability::suggested);
+    if (written == name.size())
+        return one_edit("Call the function with 'sp_sc_exec_cvar'", start, start, "sp_sc_exec_cvar ",
+                        applicability::suggested);
+    return one_edit("Call the function with 'sp_sc_exec_cvar'", start, start + written,
+                    "sp_sc_exec_cvar " + std::string(name), applicability::suggested);
 }
 
 std::optional<source_fix> unquote_name(const source_text& text, byte_range where) {

@@ -25,7 +25,9 @@ std::optional<source_fix> remove_lookalike_space(const source_text& text, std::s
 std::optional<source_fix> lower_keyword(const source_text& text, std::size_t at);
 // The comment that begins at `mark` moves to a line of its own above.
 std::optional<source_fix> move_comment(source_text& text, std::size_t at, std::size_t mark);
-std::optional<source_fix> call_with_exec(const source_text& text, std::size_t at);
+// The line's first `written` bytes, `name` or "name()", become a call of it.
+std::optional<source_fix> call_with_exec(const source_text& text, std::size_t at, std::size_t written,
+                                         std::string_view name);
 // The quotes around the name at `name` go.
 std::optional<source_fix> unquote_name(const source_text& text, byte_range name);
 // The line at `detaching`, which cuts an 'else' off the conditional at

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "check/fixes.h"
+#include "check/spelling.h"
 #include "syntax/output_names.h"
 
 const nested_block* find_nested_block(const block_names& names, std::string_view name) {
@@ -55,16 +56,47 @@ void check_bare_calls(const block_names& names, source_text& text, diagnostic_li
     functions.sort();
     for (const bare_word& bare : names.words) {
         std::string_view word = text.data.substr(bare.at, bare.size);
-        const std::size_t* header = functions.find(word);
+        std::string_view name = called_name(word);
+        const std::size_t* header = functions.find(name);
         // A function's own name in its own body is the console command the
         // function wraps ("function screenshot" around "screenshot"): a
         // call there would call itself without end.
-        if (!header || names.headers[bare.function].raw_name == word) continue;
+        if (!header || names.headers[bare.function].raw_name == name) continue;
         std::size_t at = line_start_at(text.data, bare.at);
         std::size_t from = text.text_start(at);
-        report<diag::bare_call>(found, {from, from + word.size()}, word, false, "")
-            .note<diag::note_function_defined>(text.text_range(names.headers[*header].at), word)
-            .fix(call_with_exec(text, at));
+        report<diag::bare_call>(found, {from, from + word.size()}, name, false, "")
+            .note<diag::note_function_defined>(text.text_range(names.headers[*header].at), name)
+            .fix(call_with_exec(text, at, word.size(), name));
+    }
+}
+
+// The length of `word` a misspelling may have: none in a short name, where
+// any other name is near, one in a longer one, two from eight letters on.
+std::size_t edits_allowed(std::string_view word) { return word.size() < 4 ? 0 : word.size() < 8 ? 1 : 2; }
+
+void check_unknown_calls(const block_names& names, source_text& text, diagnostic_list& found) {
+    if (names.calls.empty()) return;
+    function_finder functions;
+    for (std::size_t h = 0; h < names.headers.size(); ++h) functions.add(names.headers[h].raw_name, h);
+    functions.sort();
+    for (const bare_word& call : names.calls) {
+        std::string_view name = text.data.substr(call.at, call.size);
+        std::size_t allowed = edits_allowed(name);
+        if (allowed == 0 || functions.find(name) || find_nested_block(names, name)) continue;
+        // The closest function within the edits allowed, the first of them
+        // at a tie; none, and the variable may well come from elsewhere.
+        const function_header* closest = nullptr;
+        std::size_t best = allowed + 1;
+        for (const function_header& header : names.headers) {
+            std::size_t distance = edit_distance(name, header.raw_name, allowed);
+            if (header.first && distance < best) best = distance, closest = &header;
+        }
+        if (!closest) continue;
+        report<diag::unknown_call>(found, {call.at, call.at + call.size}, name, closest->raw_name)
+            .note<diag::note_function_defined>(text.text_range(closest->at), closest->raw_name)
+            .fix(source_fix{"Call '" + closest->raw_name + "'",
+                            {{call.at, call.at + call.size, closest->raw_name}},
+                            applicability::suggested});
     }
 }
 

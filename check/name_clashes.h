@@ -16,6 +16,10 @@ void check_name_clashes(block_names& names, source_text& text, diagnostic_list& 
 
 void check_bare_calls(const block_names& names, source_text& text, diagnostic_list& found);
 
+// "sp_sc_exec_cvar menu_shwo" where no function is named so and one is a
+// letter or two away: did you mean "menu_show"?
+void check_unknown_calls(const block_names& names, source_text& text, diagnostic_list& found);
+
 // The function files the source at `path` gives, by the names the
 // translator writes them under.
 void check_file_name_lengths(const block_names& names, std::string_view path, source_text& text,

@@ -37,7 +37,15 @@ struct block_names {
     std::vector<function_header> headers;
     std::vector<nested_block> nested;  // sorted by hash once the walk is done
     std::vector<bare_word> words;
+    std::vector<bare_word> calls;  // the names after "sp_sc_exec_cvar " of lines that call one
 };
+
+// The function a word of one line names: the word itself, or, written as a
+// call in other languages ("ready_up()"), the part before its parentheses.
+constexpr std::string_view called_name(std::string_view word) {
+    std::size_t open = word.find('(');
+    return open != std::string_view::npos && open > 0 && word.ends_with(')') ? word.substr(0, open) : word;
+}
 
 // The functions that a line of one word may name, looked up without a
 // hash for the words that cannot be one: most statements of one word

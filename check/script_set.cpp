@@ -114,18 +114,35 @@ void check_calls_across(script_set& set) {
         std::string_view data = set.files[file].result.data;
         for (const bare_word& bare : set.files[file].result.names.words) {
             std::string_view word = data.substr(bare.at, bare.size);
-            if (finders[file].find(word)) continue;  // its own function, reported already
+            std::string_view name = called_name(word);
+            if (finders[file].find(name)) continue;  // its own function, reported already
             for (std::size_t other = 0; other < set.files.size(); ++other) {
-                const std::size_t* header = other == file ? nullptr : finders[other].find(word);
+                const std::size_t* header = other == file ? nullptr : finders[other].find(name);
                 if (!header) continue;
                 std::size_t at = line_start_at(data, bare.at);
                 std::size_t from = set.texts[file].text_start(at);
-                set.report<diag::bare_call>(file, {from, from + word.size()}, word, true, set.name(other))
-                    .note_in<diag::note_function_defined>(set.name(other), set.where({other, *header}), word)
-                    .fix(call_with_exec(set.texts[file], at));
+                set.report<diag::bare_call>(file, {from, from + word.size()}, name, true, set.name(other))
+                    .note_in<diag::note_function_defined>(set.name(other), set.where({other, *header}), name)
+                    .fix(call_with_exec(set.texts[file], at, word.size(), name));
                 break;
             }
         }
+    }
+}
+
+// A call that one script alone takes for a misspelling may name a function
+// of another checked with it.
+void drop_calls_found_elsewhere(script_set& set) {
+    for (std::size_t file = 0; file < set.files.size(); ++file) {
+        check_result& result = set.files[file].result;
+        std::erase_if(result.diagnostics, [&](const diagnostic& d) {
+            if (d.id != diag::unknown_call) return false;
+            std::string_view name = std::string_view(result.data).substr(d.where.from, d.where.to - d.where.from);
+            for (std::size_t other = 0; other < set.files.size(); ++other)
+                for (const function_header& header : set.files[other].result.names.headers)
+                    if (other != file && header.raw_name == name) return true;
+            return false;
+        });
     }
 }
 
@@ -138,6 +155,7 @@ void check_together(std::vector<checked_file>& files) {
     check_variables(set);
     check_outputs(set);
     check_calls_across(set);
+    drop_calls_found_elsewhere(set);
     for (checked_file& file : files) {
         apply_directives(file.result.directives, file.result.data, file.result.diagnostics);
         sort_by_place(file.result.diagnostics);

@@ -189,6 +189,13 @@ TEST(check_precision, warnings_only_where_the_line_reads_otherwise_than_meant) {
         {"; note", "foreign-comment"},
         {"/* note */", "foreign-comment"},
         {"say # not a comment", ""},
+        {"sp_sc_exec_cvar wrapz", "unknown-call"},
+        {"sp_sc_exec_cvar wraps", ""},
+        {"sp_sc_exec_cvar wraps_1", ""},
+        {"sp_sc_exec_cvar from_elsewhere", ""},
+        {"sp_sc_exec_cvar h", ""},
+        {"g()", "bare-call"},
+        {"g(x)", "bare-call"},
     };
     for (const auto& [line, warning] : cases) {
         std::string source = "function g\n{\n}\nfunction wraps\n{\n  sp_sc_flow_if c\n  {\n  }\n" + std::string(line) +
@@ -201,6 +208,21 @@ TEST(check_precision, warnings_only_where_the_line_reads_otherwise_than_meant) {
                 found += std::string(found.empty() ? "" : " ") + std::string(name_of(d));
         EXPECT_EQ(found, warning) << line;
     }
+}
+
+// A call that one script alone takes for a misspelling names a function of
+// another checked with it: together, nothing is reported.
+TEST(check_precision, a_call_of_another_scripts_function_is_no_misspelling) {
+    fs::path dir = fs::temp_directory_path() / ("blockcfg-calls-" + process_tag());
+    fs::create_directories(dir);
+    write_bytes(dir / "a.src", "function menu_show\n{\n}\nfunction f\n{\n  sp_sc_exec_cvar menu_shows\n}\n");
+    write_bytes(dir / "b.src", "function menu_shows\n{\n}\n");
+    std::string a = (dir / "a.src").string(), b = (dir / "b.src").string();
+    EXPECT_NE(run_check({a}).err.find("[-Wunknown-call]"), std::string::npos);
+    captured together = run_check({a, b});
+    EXPECT_EQ(together.err, "");
+    EXPECT_EQ(together.status, 0);
+    fs::remove_all(dir);
 }
 
 // A fix that would give a new mistake is not applied: lowering "Else"

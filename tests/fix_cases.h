@@ -52,5 +52,9 @@ inline const fix_case fix_cases[] = {
      applicability::suggested},
     {"keyword typo", "function f\n{\n  sp_sc_flow_iff x\n  {\n  }\n}\n", 2, "keyword-typo",
      "function f\n{\n  sp_sc_flow_if x\n  {\n  }\n}\n", applicability::suggested},
+    {"misspelt call", "function menu_show\n{\n}\nfunction f\n{\n  sp_sc_exec_cvar menu_shwo\n}\n", 5, "unknown-call",
+     "function menu_show\n{\n}\nfunction f\n{\n  sp_sc_exec_cvar menu_show\n}\n", applicability::suggested},
+    {"call as in other languages", "function g\n{\n}\nfunction f\n{\n  g()\n}\n", 5, "bare-call",
+     "function g\n{\n}\nfunction f\n{\n  sp_sc_exec_cvar g\n}\n", applicability::suggested},
     {"after the end of input", "function f\n{\n} \n\x1A} \n", 2, "brace-statement", "function f\n{\n}\n\x1A} \n"},
 };
