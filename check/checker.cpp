@@ -24,7 +24,8 @@ struct level_state {
     std::size_t opener_at = 0;    // where the control line of the last nested block opened here starts
     std::size_t detached_by = 0;  // the empty line or comment after a conditional's block
     bool detached_by_comment = false;
-    bool opened_nothing = false;  // the line before was a keyword or "else" read as a statement
+    bool opened_nothing = false;   // the line before was a keyword or "else" read as a statement
+    bool after_lone_else = false;  // the line before was an "else" that no block's '}' came before
 };
 
 struct open_block {
@@ -69,6 +70,7 @@ struct source_checker : walk_visitor {
         names.headers.push_back({std::move(key), std::string(raw_name), at, is_new});
         function_name = name;
         before_first_function = false;
+        function_closed_at = byte_range::nowhere;
     }
 
     // Function files whose names differ only in case are one file where
@@ -77,9 +79,12 @@ struct source_checker : walk_visitor {
     // case for the names after it, so that a script without capitals in its
     // names costs nothing here.
     void check_letter_case(std::size_t at, const std::string& name) {
-        bool capitals = std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-        if (!capitals && folded.empty()) return;
-        std::string lower = ascii_lowered(name);
+        bool may_have_capitals = std::any_of(name.begin(), name.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
+        });
+        if (!may_have_capitals && folded.empty()) return;
+        std::string lower = folded_case(name);
+        bool capitals = lower != name;
         std::string other_name;
         std::size_t other_at = 0;
         if (auto kept = folded.find(lower); kept != folded.end()) {
@@ -126,7 +131,14 @@ struct source_checker : walk_visitor {
         }
     }
 
-    void block_closed(std::string_view, int) { open.pop_back(); }
+    // Where the last function's "}" stands, until the next header: an
+    // indented line refused after it was probably meant inside.
+    std::size_t function_closed_at = byte_range::nowhere;
+
+    void block_closed(std::string_view, int level) {
+        if (level == 0) function_closed_at = here();
+        open.pop_back();
+    }
 
     std::vector<warning_directive> directives{};
     bool before_first_function = true;
@@ -184,7 +196,7 @@ struct source_checker : walk_visitor {
         bool after_opener = std::exchange(state.opened_nothing, false);
         before_else last = std::exchange(state.last, before_else::nothing);
         if (may_be_near_miss(line))
-            check_statement(state, after_opener, last);
+            check_statement(state, after_opener, last, level);
         else if (is_one_word(line))
             add_word(line);
         else if (line.starts_with(call_command))
@@ -217,15 +229,22 @@ struct source_checker : walk_visitor {
         return !line.empty();
     }
 
-    [[gnu::noinline]] void check_statement(level_state& state, bool after_opener, before_else last) {
+    [[gnu::noinline]] void check_statement(level_state& state, bool after_opener, before_else last, int level) {
         std::size_t at = here();
         std::string_view line = text.text_of(at);
+        bool after_lone_else = std::exchange(state.after_lone_else, false);
         if (line.starts_with(else_keyword)) {
             check_else_statement(state, last, at);
+            state.after_lone_else = last == before_else::nothing;
         } else if (std::string_view core = trim_blanks(line); is_brace_with_more(core, line)) {
             check_brace_statement(text, found, at, core);
         } else if (line == open_brace && !after_opener) {
-            report<diag::stray_brace>(found, text.text_range(at));
+            diagnostic_builder d = report<diag::stray_brace>(found, text.text_range(at));
+            // "else" and "{" inside a conditional's block: its "}" was left
+            // out before the "else", and the braces still balance.
+            std::string_view opener = text.text_of(open.back().at);
+            if (after_lone_else && level > 0 && opener.starts_with(conditional_keyword))
+                d.note<diag::note_conditional_unclosed>(text.text_range(open.back().at), opener);
         } else if (line.starts_with('\t')) {
             state.opened_nothing = check_tab_indent(text, found, at, core, last == before_else::conditional);
         } else if (std::string_view keyword = miscased_keyword(line); !keyword.empty()) {
@@ -287,6 +306,10 @@ struct source_checker : walk_visitor {
             d.note<diag::note_expected_brace_opener>(text.text_range(open.back().at), text.text_of(open.back().at));
             if (is_skipped_line(text.text_of(at))) d.note<diag::note_expected_brace_skipped>(text.text_range(at));
         }
+        std::string_view raw = text.raw(at);
+        if (failure.id == diag::unknown_line && function_closed_at != byte_range::nowhere && !raw.empty() &&
+            (raw.front() == ' ' || raw.front() == '\t') && trim_blanks(raw) != close_brace)
+            d.note<diag::note_closed_early>(text.text_range(function_closed_at), names.headers.back().name);
         if (std::string_view keyword = miscased_keyword(text.text_of(at)); !keyword.empty()) {
             std::string_view written = text.text_of(at).substr(0, bare(keyword).size());
             d.note<diag::note_keyword_case>(text.text_range(at), written, bare(keyword));

@@ -30,3 +30,41 @@ std::string_view first_word(std::string_view line) {
     while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '(' && line[end] != '\r') ++end;
     return line.substr(0, end);
 }
+
+namespace {
+
+// The lower case of a code point of U+0080 to U+07FF, where it has one.
+unsigned lower_of(unsigned c) {
+    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) || (c >= 0x410 && c <= 0x42F))
+        return c + 0x20;
+    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+    bool paired = (c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177) || (c >= 0x460 && c <= 0x481) ||
+                  (c >= 0x48A && c <= 0x4BF) || (c >= 0x4D0 && c <= 0x52F);
+    if (paired && c % 2 == 0) return c + 1;
+    bool odd_paired = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E) || (c >= 0x4C1 && c <= 0x4CE);
+    if (odd_paired && c % 2 == 1) return c + 1;
+    if (c == 0x178) return 0xFF;
+    return c;
+}
+
+}  // namespace
+
+std::string folded_case(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        auto lead = static_cast<unsigned char>(name[i]);
+        if (lead >= 'A' && lead <= 'Z') {
+            out += static_cast<char>(lead - 'A' + 'a');
+        } else if ((lead >> 5) == 0x6 && i + 1 < name.size() &&
+                   (static_cast<unsigned char>(name[i + 1]) & 0xC0) == 0x80) {
+            unsigned c = lower_of(((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(name[i + 1]) & 0x3Fu));
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+            ++i;
+        } else {
+            out += static_cast<char>(lead);
+        }
+    }
+    return out;
+}
