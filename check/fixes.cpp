@@ -191,6 +191,14 @@ bool is_better(const kind_counts& before, const kind_counts& after) {
     return total_after < total_before;
 }
 
+// The translator reaches as many functions as before: a fix that moves a
+// failure earlier (the diagnostics no more frequent, but the error now
+// lines before where it stood) would lose the translation of the functions
+// between. (A fix may rename one: quotes around a name.)
+bool keeps_functions(const check_result& before, const check_result& after) {
+    return after.names.headers.size() >= before.names.headers.size();
+}
+
 check_result check_text(const std::string& text, std::string_view path) {
     return check_source(source_from_text(text), static_cast<std::size_t>(-1), path);
 }
@@ -217,7 +225,7 @@ fixed_source fix_source(std::string text, const std::set<std::string, std::less<
         std::size_t suggested = 0;
         std::size_t applied = apply_fixes(candidate, fixes, &suggested);
         check_result checked = check_text(candidate, path);
-        if (is_better(before, count_kinds(checked))) {
+        if (is_better(before, count_kinds(checked)) && keeps_functions(out.result, checked)) {
             out.text = std::move(candidate);
             out.result = std::move(checked);
             out.fixes += applied;
@@ -236,7 +244,8 @@ fixed_source fix_source(std::string text, const std::set<std::string, std::less<
             candidate = out.text;
             apply_fixes(candidate, {fix});
             checked = check_text(candidate, path);
-            if (!is_better(count_kinds(out.result), count_kinds(checked))) continue;
+            if (!is_better(count_kinds(out.result), count_kinds(checked)) || !keeps_functions(out.result, checked))
+                continue;
             out.text = std::move(candidate);
             out.result = std::move(checked);
             limit = fix.edits.front().from;
