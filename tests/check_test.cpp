@@ -157,6 +157,21 @@ TEST_P(corpus_script, gives_no_diagnostic) {
 INSTANTIATE_TEST_SUITE_P(corpus, corpus_script, testing::ValuesIn(case_names(CORPUS, ".src")),
                          [](const testing::TestParamInfo<std::string>& param_info) { return param_info.param; });
 
+// Generated correct scripts give no diagnostic: every warning is a claim
+// about what the writer meant, and here the writer meant what is written.
+TEST(check_precision, no_diagnostic_on_random_correct_scripts) {
+    unsigned seed = test_seed(20261225);
+    for (int i = 0; i < 500; ++i) {
+        std::mt19937 random(seed + static_cast<unsigned>(i));
+        std::string source = random_correct_source(random);
+        for (const diagnostic& d : check_source(source_from_text(source)).diagnostics)
+            ADD_FAILURE() << "seed " << seed + static_cast<unsigned>(i) << ": " << name_of(d) << ": " << d.message
+                          << "\n"
+                          << source;
+        if (HasFailure()) break;
+    }
+}
+
 // Where a warning is a claim about what the writer meant, it is made only
 // where the line cannot mean what it says: each line stands in a function
 // after a conditional's block.

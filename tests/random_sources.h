@@ -142,3 +142,76 @@ std::string random_source(Random& random, bool structured = false) {
     if (below(random, 4) == 0) source += "}\n";
     return source;
 }
+
+namespace random_detail {
+
+// Lines that read as meant wherever they stand in a block, the ones that
+// look like near misses among them.
+inline constexpr std::string_view correct_statements[] = {
+    "say hi",
+    "say \"hi\" $x 100%",
+    "// a comment",
+    "",
+    "echo done  ",
+    "\tsay aligned\twith tabs",
+    "\tsp_sc_flow_while_max 3",
+    "\tfunction_keys 1",
+    "say # not a comment",
+    "sp_sc_exec_cvar f0",
+    "bind F1 \"sp_sc_exec_cvar f0\"",
+    "echo \"Gr\xC3\xBC\xC3\x9F"
+    "e, \xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\"",
+    "wait 10",
+};
+
+inline constexpr std::string_view correct_conditions[] = {
+    "sp_sc_flow_if c",
+    "sp_sc_flow_if \"$k\" == \"1\"",
+    "sp_sc_flow_if $u == //cdn.example.com/x",
+    "sp_sc_flow_if '$m' == 'a // b'",
+};
+
+inline constexpr std::string_view correct_elses[] = {"else", "else ", "else // otherwise"};
+
+template <class Random>
+void correct_block(std::string& out, Random& random, int depth, const char* end) {
+    line(out, random, "{", end);
+    int items = below(random, 6);
+    for (int i = 0; i < items; ++i) {
+        int kind = depth < 4 ? below(random, 5) : 0;
+        if (kind == 1) {
+            line(out, random, correct_conditions[below(random, std::size(correct_conditions))], end);
+            correct_block(out, random, depth + 1, end);
+            if (below(random, 2)) {
+                line(out, random, correct_elses[below(random, std::size(correct_elses))], end);
+                correct_block(out, random, depth + 1, end);
+            }
+        } else if (kind == 2) {
+            line(out, random, "sp_sc_flow_while \"$busy\" == \"1\"", end);
+            correct_block(out, random, depth + 1, end);
+        } else {
+            line(out, random, correct_statements[below(random, std::size(correct_statements))], end);
+        }
+    }
+    line(out, random, "}", end);
+}
+
+}  // namespace random_detail
+
+// A script as a careful writer writes it: functions of nested blocks at
+// random indentation, LF or CR LF, with lines that only look like near
+// misses. It translates, and the checker has nothing to say of it.
+template <class Random>
+std::string random_correct_source(Random& random) {
+    using namespace random_detail;
+    std::string source;
+    const char* end = below(random, 4) ? "\n" : "\r\n";
+    int functions = 1 + below(random, 3);
+    for (int f = 0; f < functions; ++f) {
+        if (below(random, 2)) line(source, random, "// function " + std::to_string(f), end);
+        line(source, random, "function f" + std::to_string(f) + "(x)", end);
+        correct_block(source, random, 0, end);
+        if (below(random, 2)) source += end;
+    }
+    return source;
+}
