@@ -78,7 +78,7 @@ struct source_checker : walk_visitor {
     // with another: it is looked up in lower case, and kept by its lower
     // case for the names after it, so that a script without capitals in its
     // names costs nothing here.
-    void check_letter_case(std::size_t at, const std::string& name) {
+    [[gnu::cold]] void check_letter_case(std::size_t at, const std::string& name) {
         bool may_have_capitals = std::any_of(name.begin(), name.end(), [](char c) {
             return (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
         });
@@ -199,24 +199,29 @@ struct source_checker : walk_visitor {
             check_statement(state, after_opener, last, level);
         else if (is_one_word(line))
             add_word(line);
-        else if (line.starts_with(call_command))
-            add_call(line);
+        else if (line.front() == 's')
+            add_if_call(line);
     }
 
     // "sp_sc_exec_cvar NAME", one name and nothing after it.
     static constexpr std::string_view call_command = "sp_sc_exec_cvar ";
 
-    [[gnu::noinline]] void add_call(std::string_view line) {
+    [[gnu::noinline]] void add_if_call(std::string_view line) {
+        if (!line.starts_with(call_command)) return;
         std::string_view name = line.substr(call_command.size());
         if (name.ends_with('\r')) name.remove_suffix(1);
-        if (!is_one_word(name)) return;
-        names.calls.push_back(
-            {static_cast<std::size_t>(name.data() - source.bytes().data()), name.size(), names.headers.size() - 1});
+        if (!is_one_word(name) || name.size() > UINT32_MAX) return;
+        names.calls.push_back({static_cast<std::size_t>(name.data() - source.bytes().data()),
+                               static_cast<std::uint32_t>(name.size()),
+                               static_cast<std::uint32_t>(names.headers.size() - 1)});
     }
 
+    // A word longer than any function name can be is no call of one.
     [[gnu::noinline]] void add_word(std::string_view line) {
+        std::size_t size = line.size() - (line.ends_with('\r') ? 1 : 0);
+        if (size > UINT32_MAX) return;
         names.words.push_back({static_cast<std::size_t>(line.data() - source.bytes().data()),
-                               line.size() - (line.ends_with('\r') ? 1 : 0), names.headers.size() - 1});
+                               static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(names.headers.size() - 1)});
     }
 
     // A line that might be a function's name alone. Most statements have a
@@ -229,7 +234,8 @@ struct source_checker : walk_visitor {
         return !line.empty();
     }
 
-    [[gnu::noinline]] void check_statement(level_state& state, bool after_opener, before_else last, int level) {
+    [[gnu::noinline, gnu::cold]] void check_statement(level_state& state, bool after_opener, before_else last,
+                                                      int level) {
         std::size_t at = here();
         std::string_view line = text.text_of(at);
         bool after_lone_else = std::exchange(state.after_lone_else, false);
@@ -265,7 +271,7 @@ struct source_checker : walk_visitor {
         }
     }
 
-    void check_else_statement(level_state& state, before_else last, std::size_t at) {
+    [[gnu::cold]] void check_else_statement(level_state& state, before_else last, std::size_t at) {
         if (last == before_else::conditional && state.detached_by) {
             std::size_t detached_at = state.detached_by - 1;
             report<diag::detached_else>(found, text.text_range(at), state.detached_by_comment,
@@ -289,7 +295,7 @@ struct source_checker : walk_visitor {
     void loop_ended(int level) { levels[static_cast<std::size_t>(level)].last = before_else::loop; }
 
     // What the walk stopped at: the failure says where.
-    void failed(const translation_failure& failure) {
+    [[gnu::cold]] void failed(const translation_failure& failure) {
         if (failure.id == diag::unterminated_block) {
             std::size_t last = text.line_of(source.bytes().size());
             std::size_t start = text.lines.starts[last - 1];

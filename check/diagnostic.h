@@ -90,29 +90,32 @@ struct diagnostic_builder {
     explicit operator bool() const { return built != nullptr; }
 
     template <diag id, class... Args>
-    diagnostic_builder& note(byte_range where, const Args&... args) {
+    [[gnu::noinline, gnu::cold]] diagnostic_builder& note(byte_range where, const Args&... args) {
         static_assert(kind_of(id).level == severity::note, "a note is a row of the table's notes");
         if (built) built->notes.push_back({where, format_message<id>(args...)});
         return *this;
     }
     // A note in another script checked with this one.
     template <diag id, class... Args>
-    diagnostic_builder& note_in(std::string file, byte_range where, const Args&... args) {
+    [[gnu::noinline, gnu::cold]] diagnostic_builder& note_in(std::string file, byte_range where, const Args&... args) {
         static_assert(kind_of(id).level == severity::note, "a note is a row of the table's notes");
         if (built) built->notes.push_back({where, format_message<id>(args...), std::move(file)});
         return *this;
     }
     // Nothing where the mistake has no repair there.
-    diagnostic_builder& fix(std::optional<source_fix> repair) {
+    [[gnu::noinline, gnu::cold]] diagnostic_builder& fix(std::optional<source_fix> repair) {
         if (built && repair) built->fixes.push_back(std::move(*repair));
         return *this;
     }
 };
 
 // Reports the diagnostic `id` about `where`, its message built from exactly
-// the arguments its template takes.
+// the arguments its template takes. Out of line and cold: a diagnostic is
+// rare, and inlined at every place that may report one it would use up the
+// compiler's inlining budget for the checker, so that the hot loop of the
+// walk would read its lines through calls.
 template <diag id, class... Args>
-diagnostic_builder report(diagnostic_list& found, byte_range where, const Args&... args) {
+[[gnu::noinline, gnu::cold]] diagnostic_builder report(diagnostic_list& found, byte_range where, const Args&... args) {
     static_assert(kind_of(id).level != severity::note, "a note belongs to a diagnostic: use note()");
     if (!found.keeps(kind_of(id).level)) {
         ++found.more;

@@ -27,10 +27,12 @@ struct function_header {
 };
 
 // A statement of one word, which may be a function's name alone.
+// Sixteen bytes, since a block of a million one-word statements keeps a
+// million of them.
 struct bare_word {
     std::size_t at;  // where the word starts in the source
-    std::size_t size;
-    std::size_t function;  // the index of the function it stands in, among the headers
+    std::uint32_t size;
+    std::uint32_t function;  // the index of the function it stands in, among the headers
 };
 
 struct block_names {
@@ -43,8 +45,9 @@ struct block_names {
 // The function a word of one line names: the word itself, or, written as a
 // call in other languages ("ready_up()"), the part before its parentheses.
 constexpr std::string_view called_name(std::string_view word) {
+    if (!word.ends_with(')')) return word;  // most words: one test
     std::size_t open = word.find('(');
-    return open != std::string_view::npos && open > 0 && word.ends_with(')') ? word.substr(0, open) : word;
+    return open != std::string_view::npos && open > 0 ? word.substr(0, open) : word;
 }
 
 // The functions that a line of one word may name, looked up without a
