@@ -42,7 +42,7 @@ enum class applicability { certain, suggested };
 struct source_fix {
     std::string title;
     std::vector<text_edit> edits;  // in source order, none overlapping
-    applicability kind = applicability::certain;
+    applicability kind;            // said by each fix where it is made
 };
 
 struct note {

@@ -24,7 +24,7 @@ fix_line line_at_offset(const source_text& text, std::size_t at) {
 }
 
 std::optional<source_fix> one_edit(std::string title, std::size_t from, std::size_t to, std::string replacement,
-                                   applicability kind = applicability::certain) {
+                                   applicability kind) {
     return source_fix{std::move(title), {{from, to, std::move(replacement)}}, kind};
 }
 
@@ -33,7 +33,7 @@ std::optional<source_fix> one_edit(std::string title, std::size_t from, std::siz
 std::optional<source_fix> remove_before_keyword(const source_text& text, std::size_t at, std::string title) {
     fix_line line = line_at_offset(text, at);
     std::size_t keyword = line.text_at + skip_blanks_and_lookalikes(line.text(), 0);
-    return one_edit(std::move(title), line.text_at, keyword, "");
+    return one_edit(std::move(title), line.text_at, keyword, "", applicability::certain);
 }
 
 }  // namespace
@@ -54,11 +54,12 @@ std::optional<source_fix> attach_else(source_text& text, std::size_t detaching, 
     std::size_t next = next_line_start(text, detaching);
     if (next == detaching) return std::nullopt;
     if (is_blank(cut_at_zero(text.raw(detaching))))
-        return one_edit("Remove the empty line that detaches 'else'", detaching, next, "");
+        return one_edit("Remove the empty line that detaches 'else'", detaching, next, "", applicability::certain);
     std::string moved(text.raw(detaching));
     moved += text.line_break();
     return source_fix{"Move the comment above the conditional",
-                      {{conditional, conditional, moved}, {detaching, next, ""}}};
+                      {{conditional, conditional, moved}, {detaching, next, ""}},
+                      applicability::certain};
 }
 
 std::optional<source_fix> split_brace_line(source_text& text, std::size_t at) {
@@ -66,7 +67,7 @@ std::optional<source_fix> split_brace_line(source_text& text, std::size_t at) {
     std::string_view core = trim_blanks(line.text());
     if (core == open_brace || core == close_brace)
         return one_edit(std::string("Put '") + core.front() + "' alone on its line", line.text_at, line.end,
-                        std::string(core));
+                        std::string(core), applicability::certain);
     if (!core.starts_with(close_brace)) return std::nullopt;
     std::string_view rest = trim_blanks(core.substr(1));
     if (!rest.starts_with(else_keyword)) return std::nullopt;
@@ -75,7 +76,7 @@ std::optional<source_fix> split_brace_line(source_text& text, std::size_t at) {
     std::string br(text.line_break()), indent(line.indent());
     std::string lines = std::string(close_brace) + br + indent + std::string(else_keyword);
     if (!after.empty()) lines += br + indent + std::string(open_brace);
-    return one_edit("Split '} else {' into lines of their own", line.text_at, line.end, lines);
+    return one_edit("Split '} else {' into lines of their own", line.text_at, line.end, lines, applicability::certain);
 }
 
 std::optional<source_fix> add_keyword_space(const source_text& text, std::size_t at) {
@@ -85,7 +86,8 @@ std::optional<source_fix> add_keyword_space(const source_text& text, std::size_t
     std::size_t after = line.text_at + word.size();
     std::size_t replaced =
         after < line.end && line.data[after] == '\t' ? 1 : lookalike_at(line.data.substr(0, line.end), after).size;
-    return one_edit("Add the space after '" + std::string(word) + "'", after, after + replaced, " ");
+    return one_edit("Add the space after '" + std::string(word) + "'", after, after + replaced, " ",
+                    applicability::certain);
 }
 
 std::optional<source_fix> indent_with_spaces(const source_text& text, std::size_t at) {
@@ -101,7 +103,7 @@ std::optional<source_fix> lower_keyword(const source_text& text, std::size_t at)
     std::string_view keyword = bare(miscased_keyword(line.text()));
     if (keyword.empty()) return std::nullopt;
     return one_edit("Write '" + std::string(keyword) + "' in lower case", line.text_at, line.text_at + keyword.size(),
-                    std::string(keyword));
+                    std::string(keyword), applicability::certain);
 }
 
 std::optional<source_fix> move_comment(source_text& text, std::size_t at, std::size_t mark) {

@@ -38,6 +38,13 @@ void function_finder::add(std::string_view name, std::size_t header) {
     first_bytes[static_cast<unsigned char>(name.front())] = true;
 }
 
+function_finder functions_of(const block_names& names) {
+    function_finder finder;
+    for (std::size_t h = 0; h < names.headers.size(); ++h) finder.add(names.headers[h].raw_name, h);
+    finder.sort();
+    return finder;
+}
+
 void function_finder::sort() {
     std::stable_sort(names.begin(), names.end(), [](auto& a, auto& b) { return a.first < b.first; });
 }
@@ -51,9 +58,7 @@ const std::size_t* function_finder::find(std::string_view word) const {
 
 void check_bare_calls(const block_names& names, source_text& text, diagnostic_list& found) {
     if (names.words.empty()) return;
-    function_finder functions;
-    for (std::size_t h = 0; h < names.headers.size(); ++h) functions.add(names.headers[h].raw_name, h);
-    functions.sort();
+    function_finder functions = functions_of(names);
     for (const bare_word& bare : names.words) {
         std::string_view word = text.data.substr(bare.at, bare.size);
         std::string_view name = called_name(word);
@@ -76,9 +81,7 @@ std::size_t edits_allowed(std::string_view word) { return word.size() < 4 ? 0 : 
 
 void check_unknown_calls(const block_names& names, source_text& text, diagnostic_list& found) {
     if (names.calls.empty()) return;
-    function_finder functions;
-    for (std::size_t h = 0; h < names.headers.size(); ++h) functions.add(names.headers[h].raw_name, h);
-    functions.sort();
+    function_finder functions = functions_of(names);
     for (const bare_word& call : names.calls) {
         std::string_view name = text.data.substr(call.at, call.size);
         std::size_t allowed = edits_allowed(name);

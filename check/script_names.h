@@ -64,6 +64,9 @@ struct function_finder {
     const std::size_t* find(std::string_view word) const;
 };
 
+// The finder of a script's functions, by their raw names.
+function_finder functions_of(const block_names& names);
+
 // FNV-1a over `text`, continued from `hash`: a nested block's name hashes as
 // its parent's continued by its suffix.
 constexpr std::uint64_t name_hash(std::string_view text, std::uint64_t hash = 14695981039346656037ull) {

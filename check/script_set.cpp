@@ -104,12 +104,8 @@ void check_outputs(script_set& set) {
 // A line that is only the name of another script's function, where this
 // script has no function of that name.
 void check_calls_across(script_set& set) {
-    std::vector<function_finder> finders(set.files.size());
-    for (std::size_t file = 0; file < set.files.size(); ++file) {
-        const std::vector<function_header>& headers = set.files[file].result.names.headers;
-        for (std::size_t h = 0; h < headers.size(); ++h) finders[file].add(headers[h].raw_name, h);
-        finders[file].sort();
-    }
+    std::vector<function_finder> finders;
+    for (const checked_file& file : set.files) finders.push_back(functions_of(file.result.names));
     for (std::size_t file = 0; file < set.files.size(); ++file) {
         std::string_view data = set.files[file].result.data;
         for (const bare_word& bare : set.files[file].result.names.words) {

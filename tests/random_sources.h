@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -84,28 +85,64 @@ void line(std::string& out, Random& random, std::string_view text, const char* e
     out += end;
 }
 
+// The lines a generator builds blocks of: its statements, conditional
+// lines, else lines and loop line.
+struct line_set {
+    std::span<const std::string_view> statements, conditions, elses;
+    std::string_view loop;
+};
+
+// One of `lines`; a set of one line takes no draw, so that a generator's
+// sources stay what they were when it had no choice there.
 template <class Random>
-void block(std::string& out, Random& random, int depth, const char* end) {
+std::string_view one_of(Random& random, std::span<const std::string_view> lines) {
+    return lines.size() == 1 ? lines[0]
+                             : lines[static_cast<std::size_t>(below(random, static_cast<int>(lines.size())))];
+}
+
+template <class Random>
+void block(std::string& out, Random& random, int depth, const char* end, const line_set& lines) {
     line(out, random, "{", end);
     int items = below(random, 6);
     for (int i = 0; i < items; ++i) {
         int kind = depth < 4 ? below(random, 5) : 0;
         if (kind == 1) {
-            line(out, random, "sp_sc_flow_if c", end);
-            block(out, random, depth + 1, end);
+            line(out, random, one_of(random, lines.conditions), end);
+            block(out, random, depth + 1, end, lines);
             if (below(random, 2)) {
-                line(out, random, below(random, 4) ? "else" : "elsewhere", end);
-                block(out, random, depth + 1, end);
+                line(out, random, one_of(random, lines.elses), end);
+                block(out, random, depth + 1, end, lines);
             }
         } else if (kind == 2) {
-            line(out, random, "sp_sc_flow_while w", end);
-            block(out, random, depth + 1, end);
+            line(out, random, lines.loop, end);
+            block(out, random, depth + 1, end, lines);
         } else {
-            line(out, random, statement_lines[below(random, std::size(statement_lines))], end);
+            line(out, random, one_of(random, lines.statements), end);
         }
     }
     line(out, random, "}", end);
 }
+
+// One to three functions of such blocks, at random indentation, LF or CR LF.
+template <class Random>
+std::string functions_of(Random& random, const line_set& lines) {
+    std::string source;
+    const char* end = below(random, 4) ? "\n" : "\r\n";
+    int functions = 1 + below(random, 3);
+    for (int f = 0; f < functions; ++f) {
+        if (below(random, 2)) line(source, random, "// function " + std::to_string(f), end);
+        line(source, random, "function f" + std::to_string(f) + "(x)", end);
+        block(source, random, 0, end, lines);
+        if (below(random, 2)) source += end;
+    }
+    return source;
+}
+
+inline constexpr std::string_view near_miss_conditions[] = {"sp_sc_flow_if c"};
+// "elsewhere" once in four, as "else" only in its first four characters.
+inline constexpr std::string_view near_miss_elses[] = {"elsewhere", "else", "else", "else"};
+
+inline const line_set near_miss_lines{statement_lines, near_miss_conditions, near_miss_elses, "sp_sc_flow_while w"};
 
 }  // namespace random_detail
 
@@ -117,14 +154,7 @@ std::string random_source(Random& random, bool structured = false) {
     using namespace random_detail;
     std::string source;
     if (structured) {
-        const char* end = below(random, 4) ? "\n" : "\r\n";
-        int functions = 1 + below(random, 3);
-        for (int f = 0; f < functions; ++f) {
-            if (below(random, 2)) line(source, random, "// function " + std::to_string(f), end);
-            line(source, random, "function f" + std::to_string(f) + "(x)", end);
-            block(source, random, 0, end);
-            if (below(random, 2)) source += end;
-        }
+        source = functions_of(random, near_miss_lines);
         if (below(random, 4) == 0 && !source.empty()) source.pop_back();  // no line end at the end
         if (below(random, 8) == 0) source += "\x1A  after the end\n";
         return source;
@@ -173,28 +203,8 @@ inline constexpr std::string_view correct_conditions[] = {
 
 inline constexpr std::string_view correct_elses[] = {"else", "else ", "else // otherwise"};
 
-template <class Random>
-void correct_block(std::string& out, Random& random, int depth, const char* end) {
-    line(out, random, "{", end);
-    int items = below(random, 6);
-    for (int i = 0; i < items; ++i) {
-        int kind = depth < 4 ? below(random, 5) : 0;
-        if (kind == 1) {
-            line(out, random, correct_conditions[below(random, std::size(correct_conditions))], end);
-            correct_block(out, random, depth + 1, end);
-            if (below(random, 2)) {
-                line(out, random, correct_elses[below(random, std::size(correct_elses))], end);
-                correct_block(out, random, depth + 1, end);
-            }
-        } else if (kind == 2) {
-            line(out, random, "sp_sc_flow_while \"$busy\" == \"1\"", end);
-            correct_block(out, random, depth + 1, end);
-        } else {
-            line(out, random, correct_statements[below(random, std::size(correct_statements))], end);
-        }
-    }
-    line(out, random, "}", end);
-}
+inline const line_set correct_lines{correct_statements, correct_conditions, correct_elses,
+                                    "sp_sc_flow_while \"$busy\" == \"1\""};
 
 }  // namespace random_detail
 
@@ -203,15 +213,5 @@ void correct_block(std::string& out, Random& random, int depth, const char* end)
 // misses. It translates, and the checker has nothing to say of it.
 template <class Random>
 std::string random_correct_source(Random& random) {
-    using namespace random_detail;
-    std::string source;
-    const char* end = below(random, 4) ? "\n" : "\r\n";
-    int functions = 1 + below(random, 3);
-    for (int f = 0; f < functions; ++f) {
-        if (below(random, 2)) line(source, random, "// function " + std::to_string(f), end);
-        line(source, random, "function f" + std::to_string(f) + "(x)", end);
-        correct_block(source, random, 0, end);
-        if (below(random, 2)) source += end;
-    }
-    return source;
+    return random_detail::functions_of(random, random_detail::correct_lines);
 }
