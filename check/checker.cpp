@@ -43,7 +43,16 @@ struct source_checker : walk_visitor {
     std::unordered_map<std::string, std::size_t> functions{};  // where each name's first header starts
     std::unordered_map<std::string, std::size_t> folded{};     // names with capitals, in lower case: their header
     block_names names{};
-    std::string function_name{};  // the open function's, which outlives a failure's unwinding
+    // The functions so far, for the first words of statements with words
+    // after them, and those words' first bytes and lengths: a function
+    // whose name has those of a word before it may be called so before
+    // its definition, which a second walk finds.
+    word_shapes defined{};
+    word_shapes first_words{};
+    bool called_before_defined = false;
+    std::string escaped_word{};
+    std::size_t walked = static_cast<std::size_t>(-1);  // where the walk stopped at a failure
+    std::string function_name{};                        // the open function's, which outlives a failure's unwinding
 
     std::size_t here() const { return current_line_start(source); }
 
@@ -68,9 +77,16 @@ struct source_checker : walk_visitor {
             check_letter_case(at, key);
         }
         names.headers.push_back({std::move(key), std::string(raw_name), at, is_new});
+        if (is_new) define(raw_name);
         function_name = name;
         before_first_function = false;
         function_closed_at = byte_range::nowhere;
+    }
+
+    void define(std::string_view raw_name) {
+        if (raw_name.empty()) return;
+        defined.add(raw_name);
+        called_before_defined = called_before_defined || first_words.may_hold(raw_name);
     }
 
     // Function files whose names differ only in case are one file where
@@ -195,43 +211,59 @@ struct source_checker : walk_visitor {
         level_state& state = levels[static_cast<std::size_t>(level)];
         bool after_opener = std::exchange(state.opened_nothing, false);
         before_else last = std::exchange(state.last, before_else::nothing);
-        if (may_be_near_miss(line))
+        if (may_be_near_miss(line)) {
             check_statement(state, after_opener, last, level);
-        else if (is_one_word(line))
+            return;
+        }
+        std::size_t blank = first_blank(line);
+        if (blank == std::string_view::npos) {
             add_word(line);
-        else if (line.front() == 's')
-            add_if_call(line);
+        } else if (line.front() == 's') {
+            add_if_call(line, blank);
+        } else {
+            std::string_view word = line.substr(0, blank);
+            first_words.add(word);
+            if (defined.may_hold(word)) add_if_argued(word);
+        }
+    }
+
+    // A call of a variable, or a first word that may name a function.
+    [[gnu::noinline]] void add_if_call(std::string_view line, std::size_t blank) {
+        if (line.starts_with(call_command)) return add_call(line);
+        std::string_view word = line.substr(0, blank);
+        first_words.add(word);
+        if (defined.may_hold(word)) add_if_argued(word);
     }
 
     // "sp_sc_exec_cvar NAME", one name and nothing after it.
     static constexpr std::string_view call_command = "sp_sc_exec_cvar ";
 
-    [[gnu::noinline]] void add_if_call(std::string_view line) {
-        if (!line.starts_with(call_command)) return;
+    [[gnu::noinline]] void add_call(std::string_view line) {
         std::string_view name = line.substr(call_command.size());
         if (name.ends_with('\r')) name.remove_suffix(1);
-        if (!is_one_word(name) || name.size() > UINT32_MAX) return;
-        names.calls.push_back({static_cast<std::size_t>(name.data() - source.bytes().data()),
-                               static_cast<std::uint32_t>(name.size()),
-                               static_cast<std::uint32_t>(names.headers.size() - 1)});
+        if (first_blank(name) != std::string_view::npos || name.empty() || name.size() > UINT32_MAX) return;
+        names.calls.push_back(word_at(name, name.size()));
     }
 
-    // A word longer than any function name can be is no call of one.
     [[gnu::noinline]] void add_word(std::string_view line) {
         std::size_t size = line.size() - (line.ends_with('\r') ? 1 : 0);
-        if (size > UINT32_MAX) return;
-        names.words.push_back({static_cast<std::size_t>(line.data() - source.bytes().data()),
-                               static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(names.headers.size() - 1)});
+        if (size != 0 && size <= UINT32_MAX) names.words.push_back(word_at(line, size));
     }
 
-    // A line that might be a function's name alone. Most statements have a
-    // space early; a loop finds it sooner than a search for either of two
-    // bytes, which tests each byte against both in turn.
-    static bool is_one_word(std::string_view line) {
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        for (char c : line)
-            if (c == ' ' || c == '\t') return false;
-        return !line.empty();
+    // "greet team", where a function named "greet" came before. Functions
+    // are kept by their escaped names, as the console sees them.
+    [[gnu::noinline]] void add_if_argued(std::string_view word) {
+        if (word.size() > UINT32_MAX) return;
+        escaped_word.clear();
+        escape_text(word, escaped_word);
+        if (functions.contains(escaped_word)) names.argued.push_back(word_at(word, word.size()));
+    }
+
+    // A word longer than any function name can be is no call of one, and
+    // is not kept.
+    bare_word word_at(std::string_view word, std::size_t size) const {
+        return {static_cast<std::size_t>(word.data() - source.bytes().data()), static_cast<std::uint32_t>(size),
+                static_cast<std::uint32_t>(names.headers.size() - 1)};
     }
 
     [[gnu::noinline, gnu::cold]] void check_statement(level_state& state, bool after_opener, before_else last,
@@ -296,6 +328,7 @@ struct source_checker : walk_visitor {
 
     // What the walk stopped at: the failure says where.
     [[gnu::cold]] void failed(const translation_failure& failure) {
+        walked = failure.id == diag::unterminated_block ? walked : failure.at;
         if (failure.id == diag::unterminated_block) {
             std::size_t last = text.line_of(source.bytes().size());
             std::size_t start = text.lines.starts[last - 1];
@@ -331,6 +364,11 @@ struct source_checker : walk_visitor {
     }
 };
 
+// A line that the walk would have taken for a call with words.
+bool may_call_with_words(std::string_view line) {
+    return !source_checker::may_be_near_miss(line) && !line.starts_with(source_checker::call_command);
+}
+
 }  // namespace
 
 check_result check_source(source_stream source, std::size_t limit, std::string_view path) {
@@ -343,6 +381,9 @@ check_result check_source(source_stream source, std::size_t limit, std::string_v
     } catch (const translation_failure& failure) {
         checker.failed(failure);
     }
+    if (checker.called_before_defined)
+        find_argued_calls(source.bytes(), std::min(checker.walked, source.bytes().size()), may_call_with_words,
+                          checker.names);
     check_name_clashes(checker.names, checker.text, found);
     check_bare_calls(checker.names, checker.text, found);
     check_unknown_calls(checker.names, checker.text, found);

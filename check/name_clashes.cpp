@@ -5,6 +5,7 @@
 
 #include "check/fixes.h"
 #include "check/spelling.h"
+#include "syntax/keywords.h"
 #include "syntax/output_names.h"
 
 const nested_block* find_nested_block(const block_names& names, std::string_view name) {
@@ -34,8 +35,7 @@ void check_name_clashes(block_names& names, source_text& text, diagnostic_list& 
 void function_finder::add(std::string_view name, std::size_t header) {
     if (name.empty()) return;
     names.emplace_back(name, header);
-    longest = std::max(longest, name.size());
-    first_bytes[static_cast<unsigned char>(name.front())] = true;
+    shapes.add(name);
 }
 
 function_finder functions_of(const block_names& names) {
@@ -50,29 +50,59 @@ void function_finder::sort() {
 }
 
 const std::size_t* function_finder::find(std::string_view word) const {
-    if (word.empty() || word.size() > longest || !first_bytes[static_cast<unsigned char>(word.front())]) return nullptr;
+    if (!shapes.may_hold(word)) return nullptr;
     auto at =
         std::lower_bound(names.begin(), names.end(), word, [](auto& a, std::string_view w) { return a.first < w; });
     return at != names.end() && at->first == word ? &at->second : nullptr;
 }
 
-void check_bare_calls(const block_names& names, source_text& text, diagnostic_list& found) {
-    if (names.words.empty()) return;
+// For a script where a statement's first word may name a function defined
+// after it, every statement whose first word names one, found line by line
+// up to where the walk stopped: inside that part a line that is not a
+// header, an empty line or a comment stands in a function's block, and one
+// that is a statement there reads as the walk reads it; `may_call` tells
+// the lines that the walk would have taken for a call.
+void find_argued_calls(std::string_view data, std::size_t walked, bool (*may_call)(std::string_view),
+                       block_names& names) {
     function_finder functions = functions_of(names);
-    for (const bare_word& bare : names.words) {
+    names.argued.clear();
+    std::size_t header = 0;  // the last header at or before the line
+    for (std::size_t at = 0; at < walked;) {
+        std::size_t end = std::min(data.find('\n', at), data.size());
+        std::size_t from = std::min(data.find_first_not_of(' ', at), end);
+        std::string_view line = cut_at_zero(data.substr(from, end - from));
+        while (header + 1 < names.headers.size() && names.headers[header + 1].at <= at) ++header;
+        if (!names.headers.empty() && names.headers[header].at < at && !line.empty() && !is_skipped_line(line) &&
+            may_call(line)) {
+            std::size_t blank = first_blank(line);
+            if (blank != std::string_view::npos && blank <= UINT32_MAX && functions.find(line.substr(0, blank)))
+                names.argued.push_back({from, static_cast<std::uint32_t>(blank), static_cast<std::uint32_t>(header)});
+        }
+        at = end + 1;
+    }
+}
+
+void check_bare_calls(const block_names& names, source_text& text, diagnostic_list& found) {
+    if (names.words.empty() && names.argued.empty()) return;
+    function_finder functions = functions_of(names);
+    auto check = [&](const bare_word& bare, bool with_words) {
         std::string_view word = text.data.substr(bare.at, bare.size);
-        std::string_view name = called_name(word);
+        std::string_view name = with_words ? word : called_name(word);
         const std::size_t* header = functions.find(name);
         // A function's own name in its own body is the console command the
         // function wraps ("function screenshot" around "screenshot"): a
         // call there would call itself without end.
-        if (!header || names.headers[bare.function].raw_name == name) continue;
+        if (!header || names.headers[bare.function].raw_name == name) return;
         std::size_t at = line_start_at(text.data, bare.at);
         std::size_t from = text.text_start(at);
-        report<diag::bare_call>(found, {from, from + word.size()}, name, false, "")
-            .note<diag::note_function_defined>(text.text_range(names.headers[*header].at), name)
-            .fix(call_with_exec(text, at, word.size(), name));
-    }
+        diagnostic_builder d = report<diag::bare_call>(found, {from, from + word.size()}, name, false, "", with_words);
+        d.note<diag::note_function_defined>(text.text_range(names.headers[*header].at), name);
+        // What the words after the name were meant to do, the writer knows:
+        // a call cannot pass them, and no edit keeps them meaning anything.
+        if (!with_words) d.fix(call_with_exec(text, at, word.size(), name));
+    };
+    for (const bare_word& bare : names.words) check(bare, false);
+    for (const bare_word& bare : names.argued) check(bare, true);
 }
 
 // The length of `word` a misspelling may have: none in a short name, where

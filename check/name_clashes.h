@@ -14,6 +14,12 @@
 
 void check_name_clashes(block_names& names, source_text& text, diagnostic_list& found);
 
+// Every statement of the first `walked` bytes whose first word, with words
+// after it, names a function: for a script where one may stand before the
+// function's definition, which the walk cannot tell.
+void find_argued_calls(std::string_view data, std::size_t walked, bool (*may_call)(std::string_view),
+                       block_names& names);
+
 void check_bare_calls(const block_names& names, source_text& text, diagnostic_list& found);
 
 // "sp_sc_exec_cvar menu_shwo" where no function is named so and one is a

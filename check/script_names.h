@@ -39,8 +39,20 @@ struct block_names {
     std::vector<function_header> headers;
     std::vector<nested_block> nested;  // sorted by hash once the walk is done
     std::vector<bare_word> words;
-    std::vector<bare_word> calls;  // the names after "sp_sc_exec_cvar " of lines that call one
+    std::vector<bare_word> argued;  // statements whose first word names a function; `size` is that word's
+    std::vector<bare_word> calls;   // the names after "sp_sc_exec_cvar " of lines that call one
 };
+
+// Where the first word of a statement ends, or npos for a line of one word
+// (a CR at its end aside). Most statements have a space early; a loop finds
+// it sooner than a search for either of two bytes, which tests each byte
+// against both in turn.
+constexpr std::size_t first_blank(std::string_view line) {
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    for (std::size_t i = 0; i < line.size(); ++i)
+        if (line[i] == ' ' || line[i] == '\t') return i;
+    return std::string_view::npos;
+}
 
 // The function a word of one line names: the word itself, or, written as a
 // call in other languages ("ready_up()"), the part before its parentheses.
@@ -50,13 +62,29 @@ constexpr std::string_view called_name(std::string_view word) {
     return open != std::string_view::npos && open > 0 ? word.substr(0, open) : word;
 }
 
-// The functions that a line of one word may name, looked up without a
-// hash for the words that cannot be one: most statements of one word
-// ("wait") are no function's name.
+// A set of words as bits, by their first and last bytes and their length:
+// a word whose bit is clear is none of the words, known without a search.
+// Statements' first words and function names seldom share all three.
+struct word_shapes {
+    std::uint64_t lengths[256] = {};  // a bit per length (the last for 63 and longer)
+
+    void add(std::string_view word) { lengths[row(word)] |= bit(word); }
+    bool may_hold(std::string_view word) const { return !word.empty() && (lengths[row(word)] & bit(word)); }
+
+    static unsigned row(std::string_view word) {
+        return (static_cast<unsigned char>(word.front()) + 7u * static_cast<unsigned char>(word.back())) & 255u;
+    }
+    static std::uint64_t bit(std::string_view word) {
+        return std::uint64_t{1} << (word.size() < 63 ? word.size() : 63);
+    }
+};
+
+// The functions that a word may name, looked up without a search for the
+// words that cannot be one: most first words of statements ("wait",
+// "bind") are no function's name.
 struct function_finder {
     std::vector<std::pair<std::string_view, std::size_t>> names;  // raw name and header, sorted
-    std::size_t longest = 0;
-    bool first_bytes[256] = {};
+    word_shapes shapes;
 
     void add(std::string_view name, std::size_t header);
     void sort();

@@ -211,6 +211,11 @@ TEST(check_precision, warnings_only_where_the_line_reads_otherwise_than_meant) {
         {"sp_sc_exec_cvar h", ""},
         {"g()", "bare-call"},
         {"g(x)", "bare-call"},
+        {"g team", "bare-call"},
+        {"g\tteam", "bare-call"},
+        {"wraps team", ""},
+        {"gg team", ""},
+        {"function_g x", ""},
     };
     for (const auto& [line, warning] : cases) {
         std::string source = "function g\n{\n}\nfunction wraps\n{\n  sp_sc_flow_if c\n  {\n  }\n" + std::string(line) +
@@ -222,6 +227,27 @@ TEST(check_precision, warnings_only_where_the_line_reads_otherwise_than_meant) {
             if (level_of(d) == severity::warning && name_of(d) != "stray-brace")
                 found += std::string(found.empty() ? "" : " ") + std::string(name_of(d));
         EXPECT_EQ(found, warning) << line;
+    }
+}
+
+// A function called with words after its name, before or after its
+// definition; a first word of the same first byte and length is no call.
+TEST(check_precision, a_function_called_with_words_wherever_it_is_defined) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"function later\n{\n}\nfunction f\n{\n  later now\n}\n", "bare-call"},
+        {"function f\n{\n  later now\n}\nfunction later\n{\n}\n", "bare-call"},
+        {"function f\n{\n  sp_sc_flow_if a\n  {\n    later now\n  }\n}\nfunction later\n{\n}\n", "bare-call"},
+        {"function f\n{\n  lxxxx now\n}\nfunction later\n{\n}\n", ""},
+        {"function f\n{\n  later now\n}\nfunction later\n{\n  later still\n}\n", "bare-call"},
+        {"function f\n{\n  sp_sc_exec_cvar later now\n}\nfunction later\n{\n}\n", ""},
+        {"function f\r\n{\r\n  later\tnow\r\n}\r\nfunction later\r\n{\r\n}\r\n   ", "bare-call"},
+        {"function f\n{\n  later now\n}\nbogus\nfunction later\n{\n}\n", "unknown-line"},
+    };
+    for (const auto& [source, warning] : cases) {
+        std::string found;
+        for (const diagnostic& d : check_source(source_from_text(source)).diagnostics)
+            found += std::string(found.empty() ? "" : " ") + std::string(name_of(d));
+        EXPECT_EQ(found, warning) << source;
     }
 }
 

@@ -72,7 +72,7 @@ TEST(diagnostics_table, messages_fill_their_arguments) {
 // build, and each row knows how many arguments it takes.
 static_assert(diag_detail::arity_of("plain, 100%% sure") == 0);
 static_assert(diag_detail::arity_of("'%0' and %select{a|b %2}1") == 3);
-static_assert(kind_of(diag::bare_call).arity == 3);
+static_assert(kind_of(diag::bare_call).arity == 4);
 static_assert(kind_of(diag::out_of_memory).arity == 0);
 
 TEST(diagnostics_table, the_programs_own_messages_come_from_the_table) {
