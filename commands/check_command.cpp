@@ -1,5 +1,6 @@
 #include "commands/check_command.h"
 
+#include <array>
 #include <set>
 #include <string_view>
 
@@ -38,22 +39,45 @@ constexpr const char* usage =
     "bytes from 1. Exit status: 0 without errors, 1 with errors (or warnings under\n"
     "-Werror), 2 for a usage error. See blockcfg-check(1) for every diagnostic.\n";
 
-// The usage, then the names the -W options take, from the table.
-std::string help_text() {
-    std::string text = usage;
-    text += "\nWarnings, each on unless -Wno-NAME turns it off:\n";
-    std::string line = " ";
+// The usage, then the names the -W options take, from the table: written
+// once to count its bytes and once into them, when the program is built,
+// so that --help needs no memory at run time.
+template <class Put>
+constexpr void write_help(Put put) {
+    for (const char* c = usage; *c; ++c) put(*c);
+    auto put_text = [&](std::string_view text) {
+        for (char c : text) put(c);
+    };
+    put_text("\nWarnings, each on unless -Wno-NAME turns it off:\n");
+    std::size_t line = 1;
+    put(' ');
     for (const diagnostic_kind* kind = begin_kinds(); kind != end_kinds(); ++kind) {
         if (kind->level != severity::warning || !kind->checked) continue;
-        if (line.size() + kind->name.size() + 1 > 79) {
-            text += line + "\n";
-            line.erase(1);  // the leading space stays
+        if (line + kind->name.size() + 1 > 79) {
+            put_text("\n ");
+            line = 1;
         }
-        line += " ";
-        line += kind->name;
+        put(' ');
+        put_text(kind->name);
+        line += kind->name.size() + 1;
     }
-    return text + line + "\n";
+    put('\n');
 }
+
+consteval std::size_t help_size() {
+    std::size_t size = 0;
+    write_help([&](char) { ++size; });
+    return size;
+}
+
+consteval std::array<char, help_size() + 1> help_chars() {
+    std::array<char, help_size() + 1> text{};
+    std::size_t at = 0;
+    write_help([&](char c) { text[at++] = c; });
+    return text;
+}
+
+constexpr std::array help = help_chars();
 
 enum class output_format { gnu, json, sarif };
 
@@ -120,14 +144,21 @@ check_options parse(const std::vector<std::string>& args) {
     return options;
 }
 
-// Fixes one file and checks what is left. A file that cannot be read is
-// checked as it is, which reports why; one that cannot be written says so.
+// Fixes one file and checks what is left. A file that cannot be read, or
+// is no regular file, is named with why and fails the run, as one that
+// cannot be written does: nothing was fixed there.
 check_result fix_file(const check_options& options, const std::string& path, const check_streams& io, bool& failed) {
     bool from_stdin = path == "-";
     std::string bytes, reason;
     platform::file_stamp stamp;
+    platform::file_lock lock;  // held until the file is replaced, or left as it is
     if (from_stdin && !platform::read_whole_stream(stdin, bytes)) return unreadable("/dev/stdin");
-    if (!from_stdin && !platform::read_whole_file(path, bytes, stamp, reason)) return check_file(path);
+    if (!from_stdin && (options.diff ? !platform::read_whole_file(path, bytes, stamp, reason)
+                                     : !platform::read_file_to_rewrite(path, bytes, stamp, lock, reason))) {
+        write_message<diag::cannot_read>(io.err, "blockcfg-check: ", path, reason);
+        failed = true;
+        return {};
+    }
     std::string original = bytes;
     fixed_source fixed = fix_source(std::move(bytes), options.disabled, from_stdin ? "" : path, options.fixes);
     if (fixed.suggested > 0)
@@ -136,7 +167,7 @@ check_result fix_file(const check_options& options, const std::string& path, con
     if (fixed.fixes > 0) {
         if (options.diff) {
             print_diff(io.out, from_stdin ? "<stdin>" : path, original, fixed.text, diff_of::fixes);
-        } else if (!platform::replace_file(path, fixed.text, stamp, reason)) {
+        } else if (!platform::replace_file(path, fixed.text, original, stamp, reason)) {
             write_message<diag::cannot_write>(io.err, "blockcfg-check: ", path, !reason.empty(), reason);
             failed = true;
             return check_source(source_from_text(original), static_cast<std::size_t>(-1), path);
@@ -189,7 +220,6 @@ int check_all(const check_options& options, const check_streams& io) {
 }  // namespace
 
 int run_blockcfg_check(const std::vector<std::string>& args, const check_streams& io) {
-    static const std::string help = help_text();
-    return run_command("blockcfg-check", args, help.c_str(), "blockcfg-check " BLOCKCFG_VERSION "\n", io.out, io.err,
+    return run_command("blockcfg-check", args, help.data(), "blockcfg-check " BLOCKCFG_VERSION "\n", io.out, io.err,
                        [&] { return check_all(parse(args), io); });
 }

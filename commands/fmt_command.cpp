@@ -70,16 +70,20 @@ std::string read_stream(std::FILE* in) {
     return bytes;
 }
 
-std::string read_path(const std::string& path, platform::file_stamp& stamp) {
+// A file to be rewritten is locked before it is read, until the run is done
+// with it.
+std::string read_path(const std::string& path, platform::file_stamp& stamp, platform::file_lock* lock) {
     std::string bytes, reason;
-    if (!platform::read_whole_file(path, bytes, stamp, reason))
+    if (lock ? !platform::read_file_to_rewrite(path, bytes, stamp, *lock, reason)
+             : !platform::read_whole_file(path, bytes, stamp, reason))
         throw file_error{format_message<diag::cannot_read>(path, reason)};
     return bytes;
 }
 
-void rewrite(const std::string& path, const std::string& text, const platform::file_stamp& stamp) {
+void rewrite(const std::string& path, const std::string& text, const std::string& old_text,
+             const platform::file_stamp& stamp) {
     std::string reason;
-    if (!platform::replace_file(path, text, stamp, reason))
+    if (!platform::replace_file(path, text, old_text, stamp, reason))
         throw file_error{format_message<diag::cannot_write>(path, !reason.empty(), reason)};
 }
 
@@ -96,7 +100,8 @@ bool format_one(const fmt_options& options, const std::string& path, const fmt_s
     bool from_stdin = path == "-";
     std::string name = from_stdin ? "<stdin>" : path;
     platform::file_stamp stamp;
-    std::string bytes = from_stdin ? read_stream(io.in) : read_path(path, stamp);
+    platform::file_lock lock;
+    std::string bytes = from_stdin ? read_stream(io.in) : read_path(path, stamp, options.write ? &lock : nullptr);
     int indent = from_stdin ? options.indent : editorconfig_indent(path).value_or(options.indent);
     format_result formatted = format_source(std::move(bytes), indent);
     if (formatted.failure) {
@@ -109,7 +114,7 @@ bool format_one(const fmt_options& options, const std::string& path, const fmt_s
     if (options.check) {
         if (!same) std::fprintf(io.out, "%s\n", name.c_str());
     } else if (options.write) {
-        if (!same) rewrite(path, formatted.text, stamp);
+        if (!same) rewrite(path, formatted.text, formatted.original, stamp);
     } else if (!options.diff) {
         std::fwrite(formatted.text.data(), 1, formatted.text.size(), io.out);
     }

@@ -126,9 +126,12 @@ bool finish_standard_output(const char* program, std::FILE* out, std::FILE* err)
     return false;
 }
 
+// A standard output that was closed before the run reports a bad
+// descriptor here: where nothing was written to it that is no failure, and
+// where something was, finish_standard_output has said so already.
 int close_standard_output(const char* program, int status) {
     errno = 0;
-    if (std::fclose(stdout) == 0) return status;
+    if (std::fclose(stdout) == 0 || errno == EBADF) return status;
     report_output_error(program, errno, stderr);
     return 1;
 }

@@ -127,7 +127,19 @@ bool is_malformed(const json& message, const json& id) {
 // once per level.
 constexpr int max_nesting = 64;
 
-bool nests_deeper_than(std::string_view body, int limit) {
+// What a body holds, counted before it is parsed: how deep it nests, and
+// about how much memory its values take once parsed. A container or a
+// string costs a block of its own, several times the two or three bytes it
+// can be written in, so `[{},{},...]` would take gigabytes for megabytes.
+struct body_shape {
+    int deepest = 0;
+    std::size_t parsed_bytes = 0;
+};
+
+constexpr std::size_t container_cost = 80, string_cost = 48;
+
+body_shape shape_of(std::string_view body) {
+    body_shape shape;
     int depth = 0;
     bool in_string = false;
     for (std::size_t i = 0; i < body.size(); ++i) {
@@ -139,14 +151,19 @@ bool nests_deeper_than(std::string_view body, int limit) {
                 in_string = false;
         } else if (c == '"') {
             in_string = true;
+            shape.parsed_bytes += string_cost;
         } else if (c == '[' || c == '{') {
-            if (++depth > limit) return true;
+            shape.deepest = std::max(shape.deepest, ++depth);
+            shape.parsed_bytes += container_cost;
         } else if (c == ']' || c == '}') {
             --depth;
         }
     }
-    return false;
+    return shape;
 }
+
+// Realistic messages (edits, settings) take under eight times their size.
+constexpr std::size_t parsed_size_limit(std::size_t body_size) { return 12 * body_size + (64 << 10); }
 
 }  // namespace
 
@@ -156,8 +173,13 @@ std::string frame_error(std::string_view why) {
 
 std::vector<std::string> handle_message(lsp_server& server, std::string_view body) {
     std::vector<std::string> out;
-    if (nests_deeper_than(body, max_nesting)) {
+    body_shape shape = shape_of(body);
+    if (shape.deepest > max_nesting) {
         out.push_back(frame_error("the body nests deeper than " + std::to_string(max_nesting) + " levels"));
+        return out;
+    }
+    if (shape.parsed_bytes > parsed_size_limit(body.size())) {
+        out.push_back(frame_error("the body holds too many values for its size"));
         return out;
     }
     json message = json::parse(body, nullptr, false);

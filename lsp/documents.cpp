@@ -1,6 +1,8 @@
 #include "lsp/documents.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "lsp/errors.h"
 #include "syntax/source.h"
@@ -31,18 +33,133 @@ lsp_document& document_of(document_store& documents, const std::string& uri) {
     return found->second;
 }
 
+namespace {
+
+// An edit in the offsets of the text the run of edits began from.
+struct base_edit {
+    std::size_t from, to;
+    std::string_view text;
+};
+
+bool before(lsp_position a, lsp_position b) {
+    return a.line < b.line || (a.line == b.line && a.character < b.character);
+}
+
+// Where `text` ends, inserted at `start`: a text without CR, whose line
+// breaks are its LFs.
+lsp_position end_after(lsp_position start, std::string_view text, position_encoding encoding) {
+    std::size_t breaks = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    std::string_view last = text.substr(breaks ? text.rfind('\n') + 1 : 0);
+    std::size_t units = position_of(last, {0}, last.size(), encoding).character;
+    return breaks ? lsp_position{start.line + breaks, units} : lsp_position{start.line, start.character + units};
+}
+
+// A run of edits, each wholly after the one before it (as an editor sends
+// them top down) or wholly before it (bottom up), is kept in the offsets of
+// the text it began from and applied in one pass; an edit that is neither
+// ends the run. So ten thousand edits of a large document cost about one
+// copy of it, not ten thousand.
+struct edit_run {
+    std::string& text;
+    position_encoding encoding;
+    std::optional<document_view> view{};
+    std::vector<base_edit> edits{};
+    bool down = false;             // each edit before the last
+    lsp_position last_end{};       // the last edit's end, in the current text
+    lsp_position last_base_end{};  // the same place in the text the run began from
+
+    const document_view& base() {
+        if (!view) view.emplace(text, encoding);
+        return *view;
+    }
+
+    // `p`, a position in the current text at or after the last edit's end,
+    // in the text the run began from.
+    lsp_position base_place(lsp_position p) const {
+        if (p.line > last_end.line) return {p.line - last_end.line + last_base_end.line, p.character};
+        return {last_base_end.line, last_base_end.character + p.character - last_end.character};
+    }
+
+    bool add(const lsp_range& range, std::string_view inserted) {
+        bool first = edits.empty();
+        bool up = !first && !down && !before(range.start, last_end);
+        lsp_position start = up ? base_place(range.start) : range.start;
+        lsp_position end = up ? base_place(range.end) : range.end;
+        std::size_t from = base().offset(start), to = base().offset(end);
+        if (!first && !up) {
+            // Wholly before every edit so far, where the two texts agree.
+            bool after_one = !down && edits.size() > 1;
+            if (after_one || to > edits.back().from) return false;
+            down = true;
+        }
+        // A CR beside a line break merges with it into one line end, and a
+        // position past its line's end stands at the end: the run follows
+        // neither.
+        std::string_view old = text;
+        if (inserted.find('\r') != std::string_view::npos || (to < old.size() && old[to] == '\n') ||
+            (from > 0 && old[from - 1] == '\r'))
+            return false;
+        lsp_position found_start = base().position(from), found_end = base().position(to);
+        if (found_start.line != start.line || found_start.character != start.character || found_end.line != end.line ||
+            found_end.character != end.character)
+            return false;
+        if (!down) {
+            last_end = end_after(range.start, inserted, encoding);
+            last_base_end = base().position(to);
+        }
+        edits.push_back({from, to, inserted});
+        return true;
+    }
+
+    void flush() {
+        if (edits.empty()) return;
+        if (down) std::reverse(edits.begin(), edits.end());
+        std::string out;
+        std::size_t size = text.size();
+        for (const base_edit& e : edits) size += e.text.size() - (e.to - e.from);
+        out.reserve(size);
+        std::size_t copied = 0;
+        for (const base_edit& e : edits) {
+            out.append(text, copied, e.from - copied);
+            out.append(e.text);
+            copied = e.to;
+        }
+        out.append(text, copied);
+        text = std::move(out);
+        edits.clear();
+        view.reset();
+        down = false;
+    }
+};
+
+}  // namespace
+
+// The changes apply to a copy, which replaces the document only once they
+// all applied: a change is taken whole or not at all.
 void apply_changes(lsp_document& document, position_encoding encoding,
                    const std::vector<text_document_content_change>& changes) {
-    document.analysis.reset();
+    std::string text = document.text;
+    edit_run run{text, encoding};
     for (const text_document_content_change& change : changes) {
         if (!change.range) {
-            document.text = change.text;
+            run.edits.clear();
+            run.view.reset();
+            text = change.text;
             continue;
         }
-        document_view view(document.text, encoding);
-        std::size_t from = view.offset(change.range->start);
-        std::size_t to = view.offset(change.range->end);
-        if (to < from) std::swap(from, to);
-        document.text.replace(from, to - from, change.text);
+        lsp_range range = *change.range;
+        if (before(range.end, range.start)) std::swap(range.start, range.end);
+        if (run.add(range, change.text)) continue;
+        run.flush();
+        if (!run.add(range, change.text)) {
+            const document_view& view = run.base();
+            std::size_t from = view.offset(range.start), to = view.offset(range.end);
+            if (to < from) std::swap(from, to);
+            text.replace(from, to - from, change.text);
+            run.view.reset();
+        }
     }
+    run.flush();
+    document.text = std::move(text);
+    document.analysis.reset();
 }

@@ -43,18 +43,12 @@ void exit_notification(lsp_server& server) { server.exited = true; }
 
 namespace {
 
-// Whether the file a document stands for begins with a byte order mark.
+// Whether the file a document stands for begins with a byte order mark;
+// what is no regular file (a FIFO, a device) is not read.
 bool file_begins_with_byte_order_mark(const std::string& uri) {
     std::optional<std::string> path = path_of_uri(uri);
-    platform::source_file file;
-    if (!path || !platform::open_source(*path, file)) return false;
-    char first[3] = {};
-    std::size_t got = 0;
-    if (file.regular)
-        for (std::ptrdiff_t n; got < 3 && (n = platform::read_source(file, first + got, 3 - got)) > 0;)
-            got += static_cast<std::size_t>(n);
-    platform::close_source(file);
-    return got == 3 && std::string_view(first, 3) == "\xEF\xBB\xBF";
+    std::string first;
+    return path && platform::read_file_start(*path, 3, first) && first == "\xEF\xBB\xBF";
 }
 
 }  // namespace

@@ -56,10 +56,18 @@ published did_change_configuration(lsp_server& server, const did_change_configur
     return std::nullopt;
 }
 
+// Only a document the client opened is translated, and only from a regular
+// file: a command from elsewhere cannot make the server read a file the
+// user never opened (and answer with its first line), write beside it, or
+// wait on a FIFO or read a device without end.
 translation_result execute_command(lsp_server& server, const execute_command_params& params) {
     if (params.command != translate_command) throw bad_params{"unknown command: " + params.command};
     std::optional<std::string> path = path_of_uri(params.uri);
     if (!path) throw bad_params{translate_command + std::string(" takes the file: URI of a saved script")};
+    if (!server.documents.contains(params.uri))
+        throw bad_params{translate_command + std::string(" translates only a document that is open: ") + params.uri};
+    if (!platform::is_regular_file(*path))
+        throw bad_params{translate_command + std::string(" translates only a regular file: ") + params.uri};
     std::string exec_prefix = params.settings.exec_prefix.value_or(server.exec_prefix);
     std::string output_prefix = params.settings.output_prefix.value_or(server.output_prefix);
     platform::program_run run = platform::run_program(translator(), {*path, exec_prefix, output_prefix});

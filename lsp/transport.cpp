@@ -52,14 +52,18 @@ std::size_t next_header(std::string_view pending, std::size_t from) {
     return std::min(pending.size(), std::max(from, tail));
 }
 
+bool starts_with_header(std::string_view pending) {
+    constexpr std::string_view name = "Content-Length";
+    return pending.size() >= name.size() && same_name(pending.substr(0, name.size()), name);
+}
+
 }  // namespace
 
 frame_status next_frame(frame_reader& reader, std::string& body, std::string& error) {
-    if (reader.discard) {
-        std::size_t skipped = std::min(reader.discard, reader.pending.size());
-        reader.pending.erase(0, skipped);
-        reader.discard -= skipped;
-        if (reader.discard) return frame_status::need_more;
+    if (reader.resynchronising) {
+        reader.pending.erase(0, next_header(reader.pending, 0));
+        if (!starts_with_header(reader.pending)) return frame_status::need_more;
+        reader.resynchronising = false;
     }
     std::size_t header_end = reader.pending.find("\r\n\r\n");
     if (header_end == std::string::npos) {
@@ -77,9 +81,12 @@ frame_status next_frame(frame_reader& reader, std::string& body, std::string& er
         error = "a header without a valid Content-Length";
         return frame_status::bad_frame;
     }
+    // A declared length past the limit is refused at once, and the reader
+    // goes on at the next header: skipping what it declares could swallow
+    // every later message.
     if (length > max_message_size) {
-        reader.pending.erase(0, body_start);
-        reader.discard = length;
+        reader.pending.erase(0, next_header(reader.pending, body_start));
+        reader.resynchronising = !starts_with_header(reader.pending);
         error = "a message larger than 64 MB";
         return frame_status::bad_frame;
     }

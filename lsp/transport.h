@@ -12,8 +12,8 @@
 constexpr std::size_t max_message_size = std::size_t{64} << 20;
 
 struct frame_reader {
-    std::string pending;      // bytes received and not yet taken
-    std::size_t discard = 0;  // bytes of a refused body still to skip
+    std::string pending;           // bytes received and not yet taken
+    bool resynchronising = false;  // after a refused length, until the next header
 };
 
 enum class frame_status { message, need_more, bad_frame };

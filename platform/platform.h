@@ -193,6 +193,9 @@ struct file_stamp {
     file_identity identity{};
     std::int64_t size = -1;
     file_time modified = 0;
+    // The time of the last change of the file or its status, which no
+    // program can set back as it can the modification time.
+    file_time changed = 0;
     bool operator==(const file_stamp&) const = default;
 };
 
@@ -201,14 +204,43 @@ struct file_stamp {
 // reads without end. On failure, why in `reason`.
 bool read_whole_file(const std::string& path, std::string& bytes, file_stamp& stamp, std::string& reason);
 
-// Replaces the file at `path`, still as `stamp` says it was read, by
-// `text`, so that the file is always whole: written beside it and renamed
-// over it, with its mode, owner, group and extended attributes, or, where
-// those cannot all be kept or other names link to it, rewritten in place
-// once the text is complete. A catchable signal meanwhile removes what was
-// written beside it. False, with why in `reason`, when the file changed
-// since it was read or cannot be written; it is then left as it is.
-bool replace_file(const std::string& path, std::string_view text, const file_stamp& stamp, std::string& reason);
+// The first `size` bytes of a regular file (fewer where it is shorter);
+// false for anything else, which is neither waited for nor read.
+bool read_file_start(const std::string& path, std::size_t size, std::string& bytes);
+
+// Whether `path` names a regular file, found without opening it.
+bool is_regular_file(const std::string& path);
+
+// A lock on a file that is read to be rewritten: a second blockcfg-fmt -w
+// or blockcfg-check --fix of the same file waits for it, and then reads
+// what the first one wrote. Held until it is destroyed.
+struct file_lock {
+    native_handle handle = -1;
+    file_lock() = default;
+    file_lock(const file_lock&) = delete;
+    file_lock& operator=(const file_lock&) = delete;
+    ~file_lock();
+};
+
+// As read_whole_file, with the file locked first, for as long as `lock`
+// lives: the read, the change and the replace are one step for every run
+// of ours that rewrites the file.
+bool read_file_to_rewrite(const std::string& path, std::string& bytes, file_stamp& stamp, file_lock& lock,
+                          std::string& reason);
+
+// Replaces the file at `path`, still as `stamp` says it was read (as
+// `old_text`), by `text`, so that the file is always exactly one of the
+// two: written beside it and renamed over it, with its mode, owner, group
+// and extended attributes, or, where those cannot all be kept or other
+// names link to it, rewritten in place: its new size taken on the disk
+// before a byte changes, catchable signals held off while the bytes
+// change, and the old text put back where a call still fails. A catchable
+// signal meanwhile removes what was written beside it. A file that cannot
+// be written to (read-only) is refused. False, with why in `reason`, when
+// the file changed since it was read or cannot be written; it is then left
+// as it was.
+bool replace_file(const std::string& path, std::string_view text, std::string_view old_text, const file_stamp& stamp,
+                  std::string& reason);
 
 // The folder the program runs in, in UTF-8; empty where it cannot say.
 std::string current_directory();

@@ -33,16 +33,46 @@ extern "C" void remove_temporary_and_end(int signal_number) {
     ::raise(signal_number);
 }
 
+// Every signal whose default ends the process, but those a fault in the
+// program raises (its own state is then not to be trusted).
+constexpr int ending_signals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGUSR1,
+                                  SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF,
+#ifdef SIGPOLL
+                                  SIGPOLL,
+#endif
+#ifdef SIGPWR
+                                  SIGPWR,
+#endif
+                                  SIGTRAP};
+
+// A signal that the run's owner left ignored stays ignored. A file size
+// limit (SIGXFSZ) makes the write fail with EFBIG instead, which is said.
 void remove_temporary_on_signals() {
     static const bool installed = [] {
-        struct sigaction action {};
+        struct sigaction action {
+        }, before{};
         action.sa_handler = remove_temporary_and_end;
         sigemptyset(&action.sa_mask);
-        for (int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) ::sigaction(signal_number, &action, nullptr);
+        for (int signal_number : ending_signals)
+            if (::sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+                ::sigaction(signal_number, &action, nullptr);
+        ::signal(SIGXFSZ, SIG_IGN);
         return true;
     }();
     (void)installed;
 }
+
+// Holds off every catchable signal while the bytes of a file change in
+// place; they come once it is whole again.
+struct signals_held {
+    sigset_t before{};
+    signals_held() {
+        sigset_t all;
+        sigfillset(&all);
+        ::sigprocmask(SIG_BLOCK, &all, &before);
+    }
+    ~signals_held() { ::sigprocmask(SIG_SETMASK, &before, nullptr); }
+};
 
 bool write_all(int fd, std::string_view text) { return write_output({fd}, text) == text.size(); }
 
@@ -79,40 +109,122 @@ bool still_as_read(const char* path, const file_stamp& stamp, struct stat& statu
     return false;
 }
 
-// Every name of the file sees the new text; a failure halfway leaves a
-// prefix of it, as writing in place must.
-bool rewrite_in_place(const char* path, std::string_view text, std::string& reason) {
-    int fd = open_descriptor(path, O_WRONLY);
-    bool ok =
-        fd >= 0 && write_all(fd, text) && ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 && ::fsync(fd) == 0;
-    if (!ok) reason = std::strerror(errno);
-    if (fd >= 0 && ::close(fd) != 0 && ok) {
+// Whether the file holds `text` still: a write of the same size whose
+// times were set back, within the clock's tick, leaves its status as it
+// was read.
+bool still_holds(const char* path, std::string_view text, std::string& reason) {
+    int fd = open_descriptor(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    char buffer[65536];
+    std::size_t done = 0;
+    bool same = true;
+    for (ssize_t got; same;) {
+        got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            same = got == 0 && done == text.size();
+            break;
+        }
+        std::size_t size = static_cast<std::size_t>(got);
+        same = done + size <= text.size() && std::memcmp(buffer, text.data() + done, size) == 0;
+        done += size;
+    }
+    ::close(fd);
+    if (!same) reason = "it changed since it was read, so it is left as it is";
+    return same;
+}
+
+bool write_at_start(int fd, std::string_view text) {
+    return ::lseek(fd, 0, SEEK_SET) == 0 && write_all(fd, text) &&
+           ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
+}
+
+// Every name of the file sees the new text. The space for it is taken
+// before a byte changes, so that a full disk fails the rewrite while the
+// file is still whole; a call that fails after that puts the old text
+// back, which fits where it stood.
+bool rewrite_in_place(const char* path, std::string_view text, std::string_view old_text, std::string& reason) {
+    int fd = open_descriptor(path, O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    bool ok = true;
+    if (text.size() > old_text.size()) {
+        int error = ::posix_fallocate(fd, 0, static_cast<off_t>(text.size()));
+        // Where the file system cannot reserve, the rewrite could fail halfway.
+        if (error != 0) {
+            reason = error == EINVAL || error == EOPNOTSUPP
+                         ? "its other names would see it half written: the file system cannot reserve the space first"
+                         : std::strerror(error);
+            ok = false;
+        }
+    }
+    if (ok) {
+        signals_held held;
+        ok = write_at_start(fd, text) && ::fsync(fd) == 0;
+        if (!ok) {
+            reason = std::strerror(errno);
+            write_at_start(fd, old_text);
+            ::fsync(fd);
+        }
+    }
+    if (::close(fd) != 0 && ok) {
         reason = std::strerror(errno);
         ok = false;
     }
     return ok;
 }
 
+// A file that its owner made read-only is not rewritten, though the
+// folder would allow a rename over it.
+bool writable(const char* path, const struct stat& status, std::string& reason) {
+    if ((status.st_mode & 0222) != 0 && ::access(path, W_OK) == 0) return true;
+    reason = "it is read-only";
+    return false;
+}
+
+// Removes the file written beside the target unless it was renamed over
+// it, however the replace ends (running out of memory included).
+struct temporary_file {
+    bool created = false;
+    ~temporary_file() {
+        if (created) ::unlink(pending_temporary);
+        temporary_pending = false;
+    }
+};
+
 }  // namespace
 
-bool replace_file(const std::string& path, std::string_view text, const file_stamp& stamp, std::string& reason) {
+bool replace_file(const std::string& path, std::string_view text, std::string_view old_text, const file_stamp& stamp,
+                  std::string& reason) {
     std::error_code ignored;
     std::filesystem::path target = std::filesystem::canonical(path, ignored);
     if (target.empty()) target = path;
     struct stat status {};
-    if (!still_as_read(target.c_str(), stamp, status, reason)) return false;
-    if (status.st_nlink > 1) return rewrite_in_place(target.c_str(), text, reason);
+    if (!still_as_read(target.c_str(), stamp, status, reason) || !writable(target.c_str(), status, reason))
+        return false;
+    remove_temporary_on_signals();
+    if (status.st_nlink > 1)
+        return still_holds(target.c_str(), old_text, reason) &&
+               rewrite_in_place(target.c_str(), text, old_text, reason);
     // A short name of its own, which fits wherever the target's does.
     std::string temporary = (target.parent_path() / ".blockcfg-fmt-XXXXXX").string();
-    if (temporary.size() >= sizeof pending_temporary) return rewrite_in_place(target.c_str(), text, reason);
-    remove_temporary_on_signals();
+    if (temporary.size() >= sizeof pending_temporary)
+        return still_holds(target.c_str(), old_text, reason) &&
+               rewrite_in_place(target.c_str(), text, old_text, reason);
     std::memcpy(pending_temporary, temporary.c_str(), temporary.size() + 1);
+    temporary_file beside;
+    temporary_pending = true;
     int fd = ::mkstemp(pending_temporary);
     if (fd < 0) {
         reason = std::strerror(errno);
         return false;
     }
-    temporary_pending = true;
+    beside.created = true;
     // Where the new file cannot be given everything the old one had, the
     // old one is rewritten instead.
     bool kept = (::fchown(fd, status.st_uid, status.st_gid) == 0 ||
@@ -121,16 +233,20 @@ bool replace_file(const std::string& path, std::string_view text, const file_sta
     bool ok = kept && write_all(fd, text) && ::fsync(fd) == 0;
     int saved = errno;
     ok = ::close(fd) == 0 && ok;
-    if (ok && !still_as_read(target.c_str(), stamp, status, reason)) {
-        ::unlink(pending_temporary);
-        temporary_pending = false;
+    if (ok && !(still_as_read(target.c_str(), stamp, status, reason) && still_holds(target.c_str(), old_text, reason)))
         return false;
-    }
     ok = ok && ::rename(pending_temporary, target.c_str()) == 0;
     if (!ok) saved = errno;
-    if (!ok) ::unlink(pending_temporary);
-    temporary_pending = false;
-    if (!kept) return rewrite_in_place(target.c_str(), text, reason);
+    if (ok) {
+        temporary_pending = false;
+        beside.created = false;
+    }
+    if (!kept) {
+        ::unlink(pending_temporary);
+        beside.created = false;
+        return still_holds(target.c_str(), old_text, reason) &&
+               rewrite_in_place(target.c_str(), text, old_text, reason);
+    }
     if (!ok) reason = std::strerror(saved);
     return ok;
 }

@@ -34,13 +34,14 @@ file_time time_of(const timespec& t) { return static_cast<file_time>(t.tv_sec) *
 
 file_stamp stamp_of(const struct stat& status) {
 #ifdef __APPLE__
-    file_time modified = time_of(status.st_mtimespec);
+    file_time modified = time_of(status.st_mtimespec), changed = time_of(status.st_ctimespec);
 #else
-    file_time modified = time_of(status.st_mtim);
+    file_time modified = time_of(status.st_mtim), changed = time_of(status.st_ctim);
 #endif
     return {{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
             static_cast<std::int64_t>(status.st_size),
-            modified};
+            modified,
+            changed};
 }
 
 file_time coarse_now() {

@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #if __has_include(<stdio_ext.h>)
@@ -73,18 +75,12 @@ std::ptrdiff_t read_standard_input(char* into, std::size_t size) {
 
 bool write_standard_output(std::string_view bytes) { return write_output({STDOUT_FILENO}, bytes) == bytes.size(); }
 
-bool read_whole_file(const std::string& path, std::string& bytes, file_stamp& stamp, std::string& reason) {
-    // Without O_NONBLOCK, opening a FIFO waits for a writer.
-    // Closed however the read ends, running out of memory included.
-    struct closing {
-        int fd;
-        ~closing() {
-            if (fd >= 0) ::close(fd);
-        }
-    } opened{open_descriptor(path.c_str(), O_RDONLY | O_NONBLOCK)};
-    int fd = opened.fd;
+namespace {
+
+// The whole of the regular file open at `fd`.
+bool read_descriptor(int fd, std::string& bytes, file_stamp& stamp, std::string& reason) {
     struct stat status {};
-    if (fd < 0 || ::fstat(fd, &status) != 0) {
+    if (::fstat(fd, &status) != 0) {
         reason = std::strerror(errno);
         return false;
     }
@@ -110,6 +106,85 @@ bool read_whole_file(const std::string& path, std::string& bytes, file_stamp& st
     }
     if (done == bytes.size()) return true;
     reason = error ? std::strerror(error) : "it was cut short while being read";
+    return false;
+}
+
+// Without O_NONBLOCK, opening a FIFO waits for a writer.
+int open_to_read(const std::string& path, std::string& reason) {
+    int fd = open_descriptor(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) reason = std::strerror(errno);
+    return fd;
+}
+
+// Closed however the read ends, running out of memory included.
+struct closing {
+    int fd;
+    ~closing() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+bool lock_for_rewrite(int fd) {
+    int result;
+    do result = ::flock(fd, LOCK_EX);
+    while (result != 0 && errno == EINTR);
+    return result == 0 || errno == ENOSYS || errno == ENOLCK ||
+           errno == EOPNOTSUPP;  // no locks there: none to wait for
+}
+
+}  // namespace
+
+bool read_whole_file(const std::string& path, std::string& bytes, file_stamp& stamp, std::string& reason) {
+    closing opened{open_to_read(path, reason)};
+    return opened.fd >= 0 && read_descriptor(opened.fd, bytes, stamp, reason);
+}
+
+bool read_file_start(const std::string& path, std::size_t size, std::string& bytes) {
+    std::string reason;
+    closing opened{open_to_read(path, reason)};
+    struct stat status {};
+    if (opened.fd < 0 || ::fstat(opened.fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    bytes.assign(size, '\0');
+    std::size_t done = 0;
+    for (ssize_t got; done < size; done += static_cast<std::size_t>(got)) {
+        got = ::read(opened.fd, bytes.data() + done, size - done);
+        if (got < 0 && errno == EINTR)
+            got = 0;
+        else if (got <= 0)
+            break;
+    }
+    bytes.resize(done);
+    return true;
+}
+
+bool is_regular_file(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+file_lock::~file_lock() {
+    if (handle >= 0) ::close(static_cast<int>(handle));
+}
+
+// A run that waited for the lock may find the path renamed over meanwhile:
+// it then locks the file that the path names now.
+bool read_file_to_rewrite(const std::string& path, std::string& bytes, file_stamp& stamp, file_lock& lock,
+                          std::string& reason) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        closing opened{open_to_read(path, reason)};
+        if (opened.fd < 0) return false;
+        struct stat held {
+        }, named{};
+        if (::fstat(opened.fd, &held) == 0 && S_ISREG(held.st_mode) && !lock_for_rewrite(opened.fd)) {
+            reason = std::strerror(errno);
+            return false;
+        }
+        if (::stat(path.c_str(), &named) == 0 && (named.st_dev != held.st_dev || named.st_ino != held.st_ino)) continue;
+        if (!read_descriptor(opened.fd, bytes, stamp, reason)) return false;
+        lock.handle = std::exchange(opened.fd, -1);
+        return true;
+    }
+    reason = "it was replaced again and again while being read";
     return false;
 }
 

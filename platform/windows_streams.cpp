@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 #include <fcntl.h>
 #include <io.h>
 
@@ -51,35 +52,92 @@ bool write_standard_output(std::string_view bytes) {
 
 namespace {
 
-bool stamp_of(HANDLE handle, file_stamp& stamp, DWORD* links = nullptr) {
+// With the change time, which a program cannot set back as it can the
+// time of the last write.
+bool stamp_of(HANDLE handle, file_stamp& stamp, DWORD* links = nullptr, DWORD* attributes = nullptr) {
     BY_HANDLE_FILE_INFORMATION information{};
-    if (!::GetFileInformationByHandle(handle, &information)) return false;
+    FILE_BASIC_INFO basic{};
+    if (!::GetFileInformationByHandle(handle, &information) ||
+        !::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic))
+        return false;
     stamp = stamp_from(information);
+    stamp.changed = basic.ChangeTime.QuadPart;
     if (links) *links = information.nNumberOfLinks;
+    if (attributes) *attributes = information.dwFileAttributes;
     return true;
 }
 
+// A file marked read-only is refused, though it could be replaced.
 bool still_as_read(const std::wstring& target, const file_stamp& stamp, DWORD& links, std::string& reason) {
     HANDLE handle =
         ::CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     file_stamp now;
-    bool seen = handle != INVALID_HANDLE_VALUE && stamp_of(handle, now, &links);
+    DWORD attributes = 0;
+    bool seen = handle != INVALID_HANDLE_VALUE && stamp_of(handle, now, &links, &attributes);
     if (!seen) reason = last_error_text();
     if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
     if (seen && !(now == stamp)) reason = "it changed since it was read, so it is left as it is";
+    if (seen && now == stamp && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        reason = "it is read-only";
+        return false;
+    }
     return seen && now == stamp;
 }
 
-bool rewrite_in_place(const std::wstring& target, std::string_view text, std::string& reason) {
-    HANDLE handle =
-        ::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    bool ok = handle != INVALID_HANDLE_VALUE &&
-              write_output({reinterpret_cast<native_handle>(handle)}, text) == text.size() && ::SetEndOfFile(handle) &&
-              ::FlushFileBuffers(handle);
+bool write_at_start(HANDLE handle, std::string_view text) {
+    LARGE_INTEGER start{};
+    return ::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) &&
+           write_output({reinterpret_cast<native_handle>(handle)}, text) == text.size() && ::SetEndOfFile(handle);
+}
+
+// Every name of the file sees the new text. Its new size is taken first,
+// so that a full disk fails the rewrite while the file is whole; a call
+// that fails after that puts the old text back. (The run's own lock holds
+// the file open for reading, which the open here shares.)
+bool rewrite_in_place(const std::wstring& target, std::string_view text, std::string_view old_text,
+                      std::string& reason) {
+    HANDLE handle = ::CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        reason = last_error_text();
+        return false;
+    }
+    LARGE_INTEGER size{};
+    size.QuadPart = static_cast<LONGLONG>(std::max(text.size(), old_text.size()));
+    bool ok = ::SetFilePointerEx(handle, size, nullptr, FILE_BEGIN) && ::SetEndOfFile(handle);
     if (!ok) reason = last_error_text();
-    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+    if (ok) {
+        ok = write_at_start(handle, text) && ::FlushFileBuffers(handle);
+        if (!ok) {
+            reason = last_error_text();
+            write_at_start(handle, old_text);
+            ::FlushFileBuffers(handle);
+        }
+    } else {
+        write_at_start(handle, old_text);
+    }
+    ::CloseHandle(handle);
     return ok;
+}
+
+}  // namespace
+
+namespace {
+
+// The whole of the regular file `file`, left open.
+bool read_open_source(source_file& file, std::string& bytes, file_stamp& stamp, std::string& reason) {
+    if (!file.regular || !stamp_of(handle_of(file.handle), stamp)) {
+        reason = "not a regular file";
+        return false;
+    }
+    bytes.assign(file.size, '\0');
+    std::size_t done = 0;
+    std::ptrdiff_t got = 0;
+    for (; done < bytes.size(); done += static_cast<std::size_t>(got))
+        if ((got = read_source(file, bytes.data() + done, bytes.size() - done)) <= 0) break;
+    if (done != bytes.size()) reason = got < 0 ? last_error_text() : "it was cut short while being read";
+    return done == bytes.size();
 }
 
 }  // namespace
@@ -95,17 +153,83 @@ bool read_whole_file(const std::string& path, std::string& bytes, file_stamp& st
         source_file& file;
         ~closing() { close_source(file); }
     } opened{file};
-    if (!file.regular || !stamp_of(handle_of(file.handle), stamp)) {
-        reason = "not a regular file";
-        return false;
-    }
-    bytes.assign(file.size, '\0');
+    return read_open_source(file, bytes, stamp, reason);
+}
+
+// Whether the file holds `text` still: a write of the same size whose
+// times were set back leaves its status as it was read.
+bool still_holds(const std::string& path, std::string_view text, std::string& reason) {
+    std::string now;
+    file_stamp ignored;
+    if (!read_whole_file(path, now, ignored, reason)) return false;
+    if (now == text) return true;
+    reason = "it changed since it was read, so it is left as it is";
+    return false;
+}
+
+bool read_file_start(const std::string& path, std::size_t size, std::string& bytes) {
+    source_file file;
+    if (!open_source(path, file)) return false;
+    struct closing {
+        source_file& file;
+        ~closing() { close_source(file); }
+    } opened{file};
+    if (!file.regular) return false;
+    bytes.assign(size, '\0');
     std::size_t done = 0;
-    std::ptrdiff_t got = 0;
-    for (; done < bytes.size(); done += static_cast<std::size_t>(got))
-        if ((got = read_source(file, bytes.data() + done, bytes.size() - done)) <= 0) break;
-    if (done != bytes.size()) reason = got < 0 ? last_error_text() : "it was cut short while being read";
-    return done == bytes.size();
+    for (std::ptrdiff_t got; done < size; done += static_cast<std::size_t>(got))
+        if ((got = read_source(file, bytes.data() + done, size - done)) <= 0) break;
+    bytes.resize(done);
+    return true;
+}
+
+bool is_regular_file(const std::string& path) {
+    std::wstring wide;
+    if (!system_path(path, wide)) return false;
+    DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
+}
+
+file_lock::~file_lock() {
+    if (handle != -1) ::CloseHandle(handle_of(handle));
+}
+
+// The lock is on a byte far past any file's end, so that it keeps out our
+// other runs that rewrite the file and no reader. A run that waited for it
+// may find the path replaced meanwhile: it then locks the file that the
+// path names now.
+bool read_file_to_rewrite(const std::string& path, std::string& bytes, file_stamp& stamp, file_lock& lock,
+                          std::string& reason) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        file_lock held;
+        source_file file;
+        if (!open_source(path, file)) {
+            reason = last_error_text();
+            return false;
+        }
+        held.handle = file.handle;
+        OVERLAPPED far_byte{};
+        far_byte.Offset = 0xFFFFFFFE;
+        far_byte.OffsetHigh = 0x7FFFFFFF;
+        if (file.regular && !::LockFileEx(handle_of(file.handle), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &far_byte)) {
+            reason = last_error_text();
+            return false;
+        }
+        file_stamp before;
+        if (file.regular && stamp_of(handle_of(file.handle), before)) {
+            source_file now;
+            file_stamp named;
+            bool same =
+                open_source(path, now) && stamp_of(handle_of(now.handle), named) && named.identity == before.identity;
+            close_source(now);
+            if (!same) continue;
+        }
+        if (!read_open_source(file, bytes, stamp, reason)) return false;
+        lock.handle = std::exchange(held.handle, -1);
+        return true;
+    }
+    reason = "it was replaced again and again while being read";
+    return false;
 }
 
 namespace {
@@ -129,12 +253,13 @@ void remove_temporary_on_console_events() {
 
 // ReplaceFileW keeps the old file's attributes and security; a file with
 // other names is rewritten in place, so that they all see the new text.
-bool replace_file(const std::string& path, std::string_view text, const file_stamp& stamp, std::string& reason) {
+bool replace_file(const std::string& path, std::string_view text, std::string_view old_text, const file_stamp& stamp,
+                  std::string& reason) {
     std::wstring target;
     if (!system_path(path, target)) return false;
     DWORD links = 1;
     if (!still_as_read(target, stamp, links, reason)) return false;
-    if (links > 1) return rewrite_in_place(target, text, reason);
+    if (links > 1) return still_holds(path, old_text, reason) && rewrite_in_place(target, text, old_text, reason);
     std::size_t slash = target.rfind(L'\\');
     std::wstring temporary;
     HANDLE handle = INVALID_HANDLE_VALUE;
@@ -142,7 +267,8 @@ bool replace_file(const std::string& path, std::string_view text, const file_sta
     for (unsigned attempt = 0; handle == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
         temporary = target.substr(0, slash + 1) + L".blockcfg-fmt-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
                     std::to_wstring(attempt);
-        if (temporary.size() >= std::size(pending_temporary)) return rewrite_in_place(target, text, reason);
+        if (temporary.size() >= std::size(pending_temporary))
+            return still_holds(path, old_text, reason) && rewrite_in_place(target, text, old_text, reason);
         std::copy(temporary.begin(), temporary.end(), pending_temporary);
         pending_temporary[temporary.size()] = L'\0';
         temporary_pending = true;
@@ -158,7 +284,7 @@ bool replace_file(const std::string& path, std::string_view text, const file_sta
     bool ok = write_output({reinterpret_cast<native_handle>(handle)}, text) == text.size();
     ok = ::FlushFileBuffers(handle) && ok;
     ok = ::CloseHandle(handle) && ok;
-    if (ok && !still_as_read(target, stamp, links, reason)) {
+    if (ok && !(still_as_read(target, stamp, links, reason) && still_holds(path, old_text, reason))) {
         ::DeleteFileW(temporary.c_str());
         temporary_pending = false;
         return false;

@@ -18,6 +18,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -35,7 +36,8 @@ struct options {
     std::vector<int> closed;  // descriptors closed before the program starts
     int marker = -1;          // a descriptor handed to the child as 100
     std::string program = BLOCKCFG_EXE;
-    fs::path input, output;  // files for standard input and output, when given
+    fs::path input, output;     // files for standard input and output, when given
+    long file_size_limit = -1;  // bytes, as ulimit -f sets it (POSIX)
 };
 
 #ifdef _WIN32
@@ -160,6 +162,12 @@ inline process start(const fs::path& dir, const std::vector<std::string>& args, 
         if ((in >= 0 && ::dup2(in, STDIN_FILENO) < 0) || (out >= 0 && ::dup2(out, STDOUT_FILENO) < 0)) ::_exit(127);
         for (const auto& [name, value] : how.environment) ::setenv(name.c_str(), value.c_str(), 1);
         for (int fd : how.closed) ::close(fd);
+        if (how.file_size_limit >= 0) {
+            struct rlimit limit {
+                static_cast<rlim_t>(how.file_size_limit), static_cast<rlim_t>(how.file_size_limit)
+            };
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+        }
         std::vector<std::string> words = runner();
         words.push_back(how.program);
         words.insert(words.end(), args.begin(), args.end());

@@ -226,7 +226,7 @@ TEST_F(fmt_command, a_file_changed_since_it_was_read_is_left_as_it_is) {
     platform::file_stamp stamp;
     ASSERT_TRUE(platform::read_whole_file((dir / "a.src").string(), bytes, stamp, reason));
     write_bytes(dir / "a.src", messy + "// saved meanwhile\n");
-    EXPECT_FALSE(platform::replace_file((dir / "a.src").string(), tidy, stamp, reason));
+    EXPECT_FALSE(platform::replace_file((dir / "a.src").string(), tidy, bytes, stamp, reason));
     EXPECT_EQ(reason, "it changed since it was read, so it is left as it is");
     EXPECT_EQ(read_file(dir / "a.src"), messy + "// saved meanwhile\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);

@@ -5,9 +5,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <random>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "check/checker.h"
 #include "format/formatter.h"
 #include "tests/fix_cases.h"
+#include "tests/random_sources.h"
 #include "tests/test_files.h"
 #include "lsp/transport.h"
 #include "lsp/positions.h"
@@ -68,10 +75,86 @@ TEST(lsp_framing, frames_are_read_whole_and_bad_ones_dropped) {
     EXPECT_EQ(next_frame(reader, body, error), frame_status::need_more);
     reader.pending += "ngth: x\r\n\r\nContent-Length: 99999999999\r\n\r\nabc";
     EXPECT_EQ(next_frame(reader, body, error), frame_status::bad_frame);
-    EXPECT_EQ(next_frame(reader, body, error), frame_status::bad_frame);  // too large: skipped as it comes
+    EXPECT_EQ(next_frame(reader, body, error), frame_status::bad_frame);  // too large: refused at once
     EXPECT_EQ(next_frame(reader, body, error), frame_status::need_more);
+    // What it declared is not waited for: the next header is read.
+    reader.pending += std::string(100000, 'x') + "Content-Length: 2\r\n\r\n[]";
+    EXPECT_EQ(next_frame(reader, body, error), frame_status::message);
+    EXPECT_EQ(body, "[]");
     EXPECT_EQ(reader.pending, "");
     EXPECT_EQ(frame("{}"), "Content-Length: 2\r\n\r\n{}");
+}
+
+// The edits of one didChange, applied as a run, give what applying them one
+// by one gives: top down, bottom up, in no order, across CR LF, lone CRs,
+// non-ASCII text and positions past a line's end, in every encoding.
+TEST(lsp_changes, a_run_of_edits_applies_as_the_edits_one_by_one) {
+    std::mt19937 random(test_seed(20261225));
+    const std::vector<std::string> pieces = {"a", "bc", "\n", "\r\n", "\r", "\xC3\xA9", "\xF0\x9F\x98\x80", " ", ""};
+    auto any_text = [&](int most) {
+        std::string text;
+        for (int n = static_cast<int>(random() % static_cast<unsigned>(most)); n > 0; --n)
+            text += pieces[random() % pieces.size()];
+        return text;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        position_encoding encoding = static_cast<position_encoding>(round % 3);
+        std::string start = any_text(40);
+        std::vector<text_document_content_change> changes;
+        std::string expected = start;
+        int order = static_cast<int>(random() % 3);  // top down, bottom up, any
+        std::size_t line = order == 1 ? 12 : 0;
+        for (int n = static_cast<int>(random() % 6) + 1; n > 0; --n) {
+            if (order == 0) line += random() % 3;
+            if (order == 1) line -= std::min<std::size_t>(line, random() % 3);
+            if (order == 2) line = random() % 12;
+            lsp_position from{line, random() % 6}, to{line + random() % 2, random() % 6};
+            if (to.line == from.line && to.character < from.character) std::swap(from, to);
+            text_document_content_change change{lsp_range{from, to}, any_text(4)};
+            // The reference: each edit on its own, against a fresh reading.
+            std::vector<std::size_t> starts = protocol_line_starts(expected);
+            std::size_t a = offset_of(expected, starts, {from.line, from.character}, encoding);
+            std::size_t b = offset_of(expected, starts, {to.line, to.character}, encoding);
+            if (b < a) std::swap(a, b);
+            expected.replace(a, b - a, change.text);
+            changes.push_back(change);
+        }
+        lsp_document document{start, 1};
+        apply_changes(document, encoding, changes);
+        ASSERT_EQ(document.text, expected) << "round " << round;
+    }
+}
+
+// A didChange is taken whole or not at all, and ten thousand edits in one
+// are taken; a body whose values would take many times its size once
+// parsed (`[{},{},...]`) is refused before it is parsed.
+TEST(lsp_changes, are_whole_and_bodies_are_held_to_their_size) {
+    lsp_server server = initialized();
+    open(server, "function f\n{\n  say hi\n}\n");
+    json good = {{"range", {{"start", position(2, 2)}, {"end", position(2, 5)}}}, {"text", "echo"}};
+    json bad = {{"range", {{"start", position(2, 2)}, {"end", position(2, 5)}}}, {"text", 5}};
+    send(server, {{"jsonrpc", "2.0"},
+                  {"method", "textDocument/didChange"},
+                  {"params", {{"textDocument", {{"uri", uri}, {"version", 2}}}, {"contentChanges", {good, bad}}}}});
+    EXPECT_EQ(server.documents[uri].text, "function f\n{\n  say hi\n}\n");
+
+    std::string text;
+    for (int i = 0; i < 10000; ++i) text += "  say hi\n";
+    open(server, "function f\n{\n" + text + "}\n");
+    json edits = json::array();
+    for (std::size_t line = 2; line < 10002; ++line)
+        edits.push_back({{"range", {{"start", position(line, 2)}, {"end", position(line, 5)}}}, {"text", "echo"}});
+    send(server, {{"jsonrpc", "2.0"},
+                  {"method", "textDocument/didChange"},
+                  {"params", {{"textDocument", {{"uri", uri}, {"version", 3}}}, {"contentChanges", edits}}}});
+    EXPECT_EQ(server.documents[uri].text.find("say"), std::string::npos);
+
+    std::string values = "[";
+    for (int i = 0; i < 300000; ++i) values += "{},";
+    values += "{}]";
+    std::vector<std::string> replies = handle_message(server, values);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_NE(replies[0].find("too many values for its size"), std::string::npos) << replies[0];
 }
 
 // After a frame it cannot read, the reader goes on at the next
@@ -444,6 +527,21 @@ TEST(lsp_diagnostics, a_hidden_byte_order_mark_is_one_decision_for_every_feature
 }
 
 #ifndef _WIN32
+// A document whose file is a FIFO or a device is checked from its text:
+// the server neither waits for a writer nor reads without end.
+TEST(lsp_documents, whose_file_is_no_regular_file_open_at_once) {
+    scratch_folder folder;
+    ::mkfifo((folder.path / "fifo.src").c_str(), 0644);
+    lsp_server server = initialized();
+    for (const std::string& at : {file_uri(folder.path / "fifo.src"), std::string("file:///dev/zero")}) {
+        json item = {{"uri", at}, {"languageId", "blockcfg"}, {"version", 1}, {"text", "function f\n{\n}\n"}};
+        std::vector<json> replies = send(
+            server, {{"jsonrpc", "2.0"}, {"method", "textDocument/didOpen"}, {"params", {{"textDocument", item}}}});
+        ASSERT_EQ(replies.size(), 1u) << at;
+        EXPECT_EQ(replies[0]["params"]["diagnostics"], json::array()) << at;
+    }
+}
+
 // The translator itself runs on the saved file; the answer lists the files
 // it wrote, or where it stopped.
 TEST(lsp_translate, runs_the_translator_on_the_saved_file) {
@@ -452,9 +550,30 @@ TEST(lsp_translate, runs_the_translator_on_the_saved_file) {
     ::setenv("PATH", path.c_str(), 1);
     write_bytes(folder.path / "demo.src", "function greet\n{\n  say hi\n}\n");
     write_bytes(folder.path / "bad.src", "function greet\n  say hi\n");
+    write_bytes(folder.path / "unopened.src", "function secret\n  say hi\n");
     lsp_server server;
     request(server, 0, "initialize",
             {{"capabilities", json::object()}, {"initializationOptions", {{"execPrefix", "cfg/"}}}});
+    // Only documents the client opened are translated, and only regular
+    // files: nothing is read or written for any other URI.
+    auto translate = [&](int id, const std::string& target) {
+        return request(server, id, "workspace/executeCommand",
+                       {{"command", "blockcfg.translate"}, {"arguments", {target}}});
+    };
+    for (const std::string& target : {file_uri(folder.path / "unopened.src"), std::string("file:///dev/stdin"),
+                                      std::string("file:///etc/passwd")}) {
+        json refused = translate(9, target);
+        EXPECT_EQ(refused["error"]["code"], -32602) << target;
+        EXPECT_EQ(refused["error"]["message"].get<std::string>().find("secret"), std::string::npos) << target;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.path / "unopened.cfg"));
+    for (const char* name : {"demo.src", "bad.src"}) {
+        json item = {{"uri", file_uri(folder.path / name)},
+                     {"languageId", "blockcfg"},
+                     {"version", 1},
+                     {"text", read_file(folder.path / name)}};
+        send(server, {{"jsonrpc", "2.0"}, {"method", "textDocument/didOpen"}, {"params", {{"textDocument", item}}}});
+    }
     json done = request(
         server, 1, "workspace/executeCommand",
         {{"command", "blockcfg.translate"}, {"arguments", {{{"uri", file_uri(folder.path / "demo.src")}}}}})["result"];

@@ -15,6 +15,9 @@
 #include <unistd.h>
 #endif
 
+#include "commands/check_command.h"
+#include "commands/fmt_command.h"
+#include "commands/lsp_command.h"
 #include "commands/translate_command.h"
 #include "platform/faults.h"
 #include "tests/fault_table.h"
@@ -138,6 +141,44 @@ TEST_P(seam_fault_test, every_call_fails_in_turn) {
     }
     platform::faults::fail_every(seam_call::map_source, false);
     EXPECT_GT(injected, 0) << "the call never came: nothing was tested";
+}
+
+// --help and --version need no memory: with any allocation failing, each
+// program answers them whole, with status 0.
+TEST(allocation, help_and_version_need_none) {
+    using run_program = int (*)(const std::vector<std::string>&, std::FILE*, std::FILE*);
+    const run_program programs[] = {
+        [](const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+            return run_blockcfg_check(args, {out, err, false, false});
+        },
+        [](const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+            return run_blockcfg_fmt(args, {stdin, out, err});
+        },
+        [](const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+            return run_blockcfg_lsp(args, out, err);
+        },
+    };
+    for (run_program program : programs) {
+        for (const char* option : {"--help", "--version"}) {
+            // The runs with a failing allocation come first, before anything
+            // the program keeps from one run to the next is made.
+            const std::vector<std::string> args = {option};
+            std::vector<long> sizes;
+            for (int n = 1; n <= 20; ++n) {
+                std::FILE* out = std::tmpfile();
+                allocations_left = n;
+                int status = program(args, out, out);
+                allocations_left = 0;
+                EXPECT_EQ(status, 0) << option << ", allocation " << n;
+                sizes.push_back(std::ftell(out));
+                std::fclose(out);
+            }
+            std::FILE* expected = std::tmpfile();
+            ASSERT_EQ(program(args, expected, expected), 0);
+            for (long size : sizes) EXPECT_EQ(size, std::ftell(expected)) << option;
+            std::fclose(expected);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(calls, seam_fault_test, testing::ValuesIn(seam_faults),

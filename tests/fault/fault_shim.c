@@ -20,6 +20,7 @@
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -204,4 +205,28 @@ int rename(const char* from, const char* to) {
     int (*real)(const char*, const char*) = next("rename");
     if (faulted("rename") >= 0) FAIL_WITH(fault_errno);
     return real(from, to);
+}
+
+/* Taking the space before an in-place rewrite; glibc's posix_fallocate
+ * returns the error rather than setting errno. */
+static int posix_fallocate_faulted(const char* name, int fd, off_t offset, off_t length) {
+    int (*real)(int, off_t, off_t) = next(name);
+    if (faulted("posix_fallocate") >= 0) return fault_errno;
+    return real(fd, offset, length);
+}
+
+int posix_fallocate(int fd, off_t offset, off_t length) {
+    return posix_fallocate_faulted("posix_fallocate", fd, offset, length);
+}
+int posix_fallocate64(int fd, off_t offset, off_t length) {
+    return posix_fallocate_faulted("posix_fallocate64", fd, offset, length);
+}
+
+int flock(int fd, int operation) {
+    int (*real)(int, int) = next("flock");
+    switch (faulted("flock")) {
+    case mode_fail: FAIL_WITH(fault_errno);
+    case mode_eintr: FAIL_WITH(EINTR);
+    default: return real(fd, operation);
+    }
 }
