@@ -12,7 +12,10 @@ namespace {
 struct outline_recorder : walk_visitor {
     const source_stream& source;
     outline& result;
-    std::vector<std::size_t> open{};  // indices of the open blocks
+    std::size_t budget;               // bytes of names, openers and built statements
+    std::vector<std::size_t> open{};  // indices of the open blocks; npos for one left out
+
+    static constexpr std::size_t left_out = outline_block::npos;
 
     std::size_t here() const { return current_line_start(source); }
     std::string line_text(std::size_t at) const {
@@ -20,7 +23,19 @@ struct outline_recorder : walk_visitor {
         return std::string(raw.substr(std::min(raw.size(), text_column(raw) - 1)));
     }
 
-    void block_opened(std::string_view name, int level, std::string_view) {
+    bool spend(std::size_t bytes) {
+        if (bytes > budget) return false;
+        budget -= bytes;
+        return true;
+    }
+
+    // Once the budget is spent, blocks are left out, with all they hold.
+    void block_opened(std::string_view name, int level, std::string_view opener) {
+        if ((!open.empty() && open.back() == left_out) || !spend(name.size() + opener.size() + sizeof(outline_block))) {
+            result.cut_short = true;
+            open.push_back(left_out);
+            return;
+        }
         std::size_t at = here();
         std::size_t next = source.position;
         outline_block block{std::string(name), line_text(at), level, at, next, outline_block::npos, {}, {}};
@@ -34,18 +49,24 @@ struct outline_recorder : walk_visitor {
         open.push_back(index);
     }
     void block_closed(std::string_view, int) {
-        result.blocks[open.back()].close_at = here();
+        if (open.back() != left_out) result.blocks[open.back()].close_at = here();
         open.pop_back();
     }
     // A statement stays where it stands in the text, which outlives the
     // outline; it is escaped only when its definition is shown.
-    void statement_added(int, std::string_view raw) { append_statement(result.blocks[open.back()].statements, raw); }
+    void statement_added(int, std::string_view raw) {
+        if (open.back() != left_out) append_statement(result.blocks[open.back()].statements, raw);
+    }
     control_statements controls{};
     void function_started(std::string_view, std::string_view name) { controls.function_started(name); }
     void control_started(int level, std::string_view raw) { controls.start(level, raw); }
     void sub_block_walked(int level, std::string_view name) { controls.add_call(level, name); }
     void control_ended(int level) {
-        append_built_statement(result.blocks[open.back()].statements, controls.text(level));
+        if (open.back() == left_out) return;
+        if (spend(controls.text(level).size()))
+            append_built_statement(result.blocks[open.back()].statements, controls.text(level));
+        else
+            result.cut_short = true;
     }
     void conditional_ended(int level, bool) { control_ended(level); }
     void loop_ended(int level) { control_ended(level); }
@@ -57,7 +78,9 @@ outline outline_of(std::string_view text) {
     outline result;
     source_stream source = source_borrowing(text.substr(0, input_end(text)));
     source_walk walk{source, {}};
-    outline_recorder recorder{{}, source, result};
+    // Sixteen times the document, and a megabyte for a small one: far more
+    // than any written script's names take.
+    outline_recorder recorder{{}, source, result, 16 * text.size() + (std::size_t{1} << 20)};
     try {
         walk_source(walk, recorder);
     } catch (const translation_failure&) {

@@ -28,6 +28,10 @@ struct outline_block {
 struct outline {
     std::vector<outline_block> blocks;   // in the order they open
     std::vector<std::size_t> functions;  // the level-0 blocks
+    // Whether blocks were left out: a block's name grows with its depth, so
+    // deep nesting would make the outline's names grow with the square of
+    // the document; they are kept within a multiple of its size.
+    bool cut_short = false;
 };
 
 // The outline of `text`, which must outlive it: each block's statements

@@ -42,11 +42,13 @@ std::vector<document_symbol> document_symbols(lsp_server& server, const document
     }
     // The last says what is left out, where the editor shows the outline:
     // a string, a note rather than a block.
-    if (shown < blocks.functions.size()) {
-        lsp_range end = view.range(view.whole_text.size(), view.whole_text.size());
+    lsp_range end = view.range(view.whole_text.size(), view.whole_text.size());
+    if (shown < blocks.functions.size())
         symbols.push_back({std::to_string(blocks.functions.size() - shown) + " more functions not shown", std::nullopt,
                            symbol_kind::string, end, end, std::nullopt});
-    }
+    if (blocks.cut_short)
+        symbols.push_back(
+            {"blocks nested too deep to show are left out", std::nullopt, symbol_kind::string, end, end, std::nullopt});
     return symbols;
 }
 

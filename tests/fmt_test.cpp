@@ -189,6 +189,26 @@ TEST_F(fmt_command, what_cannot_be_read_is_named_with_its_reason_and_the_rest_fo
 }
 #endif
 
+// A file made read-only is not rewritten, though its folder would let a
+// new file be renamed over it; a file with several names is rewritten
+// whole under every name.
+TEST_F(fmt_command, a_read_only_file_is_refused_and_linked_names_see_the_new_text) {
+    write_bytes(dir / "a.src", messy);
+    fs::permissions(dir / "a.src", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    captured got = run_fmt({"-w", (dir / "a.src").string()});
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.err, "blockcfg-fmt: cannot write " + (dir / "a.src").string() + ": it is read-only\n");
+    EXPECT_EQ(read_file(dir / "a.src"), messy);
+    fs::permissions(dir / "a.src", fs::perms::owner_write, fs::perm_options::add);
+
+    write_bytes(dir / "b.src", messy);
+    fs::create_hard_link(dir / "b.src", dir / "c.src");
+    EXPECT_EQ(run_fmt({"-w", (dir / "b.src").string()}).status, 0);
+    EXPECT_EQ(read_file(dir / "b.src"), tidy);
+    EXPECT_EQ(read_file(dir / "c.src"), tidy);
+}
+
 #ifndef _WIN32
 // -w keeps what belongs to the file: its other names, owner and group,
 // extended attributes and mode.

@@ -17,6 +17,7 @@
 #include "tests/random_sources.h"
 #include "tests/test_files.h"
 #include "lsp/transport.h"
+#include "lsp/outline.h"
 #include "lsp/positions.h"
 #include "lsp/server.h"
 
@@ -155,6 +156,33 @@ TEST(lsp_changes, are_whole_and_bodies_are_held_to_their_size) {
     std::vector<std::string> replies = handle_message(server, values);
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_NE(replies[0].find("too many values for its size"), std::string::npos) << replies[0];
+}
+
+// A block's name grows with its depth: the outline of long chains of
+// nested conditionals is kept within a multiple of the document, and says
+// that blocks were left out.
+TEST(lsp_outline, of_deep_nesting_stays_within_the_documents_size) {
+    std::string text;
+    for (int chain = 0; chain < 10; ++chain) {
+        text += "function f" + std::to_string(chain) + "\n{\n";
+        for (int d = 0; d < 998; ++d) text += "sp_sc_flow_if a\n{\n";
+        for (int d = 0; d < 998; ++d) text += "}\n";
+        text += "}\n";
+    }
+    outline blocks = outline_of(text);
+    std::size_t kept = 0;
+    for (const outline_block& block : blocks.blocks) kept += block.name.size() + block.opener.size();
+    EXPECT_TRUE(blocks.cut_short);
+    EXPECT_LE(kept, 16 * text.size() + (1u << 20));
+    lsp_server server = initialized();
+    send(server,
+         {{"jsonrpc", "2.0"},
+          {"method", "textDocument/didOpen"},
+          {"params", {{"textDocument", {{"uri", uri}, {"languageId", "blockcfg"}, {"version", 1}, {"text", text}}}}}});
+    json symbols = request(server, 1, "textDocument/documentSymbol", {{"textDocument", {{"uri", uri}}}})["result"];
+    EXPECT_EQ(symbols.back()["name"], "blocks nested too deep to show are left out");
+    // A written script is whole.
+    EXPECT_FALSE(outline_of("function f\n{\n  sp_sc_flow_if a\n  {\n  }\n}\n").cut_short);
 }
 
 // After a frame it cannot read, the reader goes on at the next

@@ -10,8 +10,11 @@ const { LanguageClient } = require('vscode-languageclient/node');
 
 let client;
 
+// The program to start comes from the user's own settings only: a
+// repository's .vscode/settings.json must not choose what runs.
 function serverCommand(extensionPath) {
-  const configured = vscode.workspace.getConfiguration('blockcfg').get('serverPath');
+  const inspected = vscode.workspace.getConfiguration('blockcfg').inspect('serverPath');
+  const configured = inspected && inspected.globalValue;
   if (configured) return configured;
   const brought = path.join(extensionPath, 'server', process.platform === 'win32' ? 'blockcfg-lsp.exe' : 'blockcfg-lsp');
   if (!fs.existsSync(brought)) return 'blockcfg-lsp';
