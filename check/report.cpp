@@ -1,9 +1,11 @@
 #include "check/report.h"
 
+#include <cctype>
 #include <optional>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/platform.h"
 #include "syntax/source_lines.h"
 
 namespace {
@@ -138,22 +140,6 @@ void print_source_line(std::FILE* out, const palette& p, std::string_view line, 
                  std::string(end - start - 1, '~').c_str(), p.reset);
 }
 
-std::string uri_of(const std::string& path) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string uri;
-    for (char byte : path) {
-        auto c = static_cast<unsigned char>(byte);
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
-            uri += static_cast<char>(c);
-        } else {
-            uri += '%';
-            uri += hex[c >> 4];
-            uri += hex[c & 15];
-        }
-    }
-    return uri;
-}
-
 std::string dump(const nlohmann::json& value) {
     return value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
@@ -273,7 +259,7 @@ std::string report_sarif(const std::vector<checked_file>& files, const std::stri
     report_files places(files);
     for (std::size_t f = 0; f < files.size(); ++f) {
         const checked_file& file = files[f];
-        std::string uri = uri_of(file.name);
+        std::string uri = sarif_uri(file.name);
         for (const diagnostic& d : file.result.diagnostics) {
             location where = places.where(f, d.where);
             nlohmann::json result = {{"ruleId", name_of(d)},
@@ -287,7 +273,7 @@ std::string report_sarif(const std::vector<checked_file>& files, const std::stri
                 const std::string& in = n.file.empty() ? file.name : n.file;
                 std::size_t other = places.find(in);
                 location at = places.where(other, n.where);
-                nlohmann::json place = sarif_location(uri_of(in), places.line_text(other, at.line), at);
+                nlohmann::json place = sarif_location(sarif_uri(in), places.line_text(other, at.line), at);
                 place["id"] = related.size();
                 place["message"] = {{"text", n.message}};
                 related.push_back(place);
@@ -305,4 +291,31 @@ std::string report_sarif(const std::vector<checked_file>& files, const std::stri
            {"columnKind", "unicodeCodePoints"},
            {"results", results}}}}};
     return dump(log);
+}
+
+// A path as code-scanning tools resolve it: a relative one with '/'
+// between its folders, an absolute one as a file URI ("file:///C:/x" for
+// a drive, "file://server/share/x" for a share). What a URI cannot hold is
+// percent-encoded, a backslash too where it is no separator.
+std::string sarif_uri(std::string_view path) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri;
+    bool absolute = platform::is_absolute_path(path);
+    if (absolute) {
+        bool share = path.size() >= 2 && platform::is_path_separator(path[0]) && platform::is_path_separator(path[1]);
+        uri = share ? "file:" : platform::is_path_separator(path.front()) ? "file://" : "file:///";
+    }
+    for (char byte : path) {
+        auto c = static_cast<unsigned char>(byte);
+        if (platform::is_path_separator(byte)) {
+            uri += '/';
+        } else if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || (absolute && c == ':')) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri;
 }

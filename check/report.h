@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check/diagnostic.h"
@@ -22,6 +23,10 @@ std::string report_json(const std::vector<checked_file>& files);
 // A SARIF 2.1.0 log, so that code scanning in CI shows the findings on the
 // lines they are about.
 std::string report_sarif(const std::vector<checked_file>& files, const std::string& version);
+
+// The address SARIF gives the file at `path`: relative with '/' separators,
+// or a file: URI for an absolute path, on every platform.
+std::string sarif_uri(std::string_view path);
 
 // Where a byte column of a line stands for a reader that counts otherwise.
 std::size_t display_column(std::string_view line, std::size_t byte_column);     // tabs to 8, UTF-8 as one

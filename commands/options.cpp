@@ -96,9 +96,9 @@ int report_usage_error(const char* program, const usage_error& error, std::FILE*
     return 2;
 }
 
-std::vector<std::string> arguments_of(int argc, char** argv, const char* prefix) {
+std::vector<std::string> arguments_of(int argc, char** argv, const char* prefix, bool expand_wildcards) {
     try {
-        return platform::command_line_arguments(argc, argv);
+        return platform::command_line_arguments(argc, argv, expand_wildcards);
     } catch (const std::bad_alloc&) {
         write_message<diag::out_of_memory>(stderr, prefix);
         std::exit(1);

@@ -54,7 +54,7 @@ int indent_option(const std::string& value);
 // The arguments after the program's name. Where even they do not fit in
 // memory, the program ends with "Out of memory" after `prefix` (its name
 // and a colon, where its messages carry one) and status 1.
-std::vector<std::string> arguments_of(int argc, char** argv, const char* prefix);
+std::vector<std::string> arguments_of(int argc, char** argv, const char* prefix, bool expand_wildcards = false);
 
 // Flushes what the program wrote to `out`. When that, or any write before
 // it, failed, says "PROGRAM: cannot write standard output: REASON" on `err`

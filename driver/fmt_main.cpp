@@ -8,6 +8,6 @@
 int main(int argc, char** argv) {
     platform::use_binary_standard_streams();
     platform::ignore_broken_pipes();
-    int status = run_blockcfg_fmt(arguments_of(argc, argv, "blockcfg-fmt: "), {stdin, stdout, stderr});
+    int status = run_blockcfg_fmt(arguments_of(argc, argv, "blockcfg-fmt: ", true), {stdin, stdout, stderr});
     return close_standard_output("blockcfg-fmt", status);
 }

@@ -31,4 +31,50 @@ std::optional<std::string> path_of_file_uri(std::string_view host, std::string p
     return path;
 }
 
+std::vector<command_word> split_command_line(std::string_view line) {
+    std::vector<command_word> words;
+    std::size_t at = 0;
+    // The program's name: no backslash is special in it.
+    command_word program;
+    bool quoting = false;
+    for (; at < line.size() && (quoting || (line[at] != ' ' && line[at] != '\t')); ++at) {
+        if (line[at] == '"') {
+            quoting = !quoting;
+            program.quoted = true;
+        } else {
+            program.text += line[at];
+        }
+    }
+    words.push_back(std::move(program));
+    for (;;) {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+        if (at >= line.size()) break;
+        command_word word;
+        quoting = false;
+        while (at < line.size() && (quoting || (line[at] != ' ' && line[at] != '\t'))) {
+            std::size_t backslashes = 0;
+            while (at < line.size() && line[at] == '\\') ++backslashes, ++at;
+            if (at < line.size() && line[at] == '"') {
+                word.text.append(backslashes / 2, '\\');
+                if (backslashes % 2) {
+                    word.text += '"';
+                    ++at;
+                } else if (quoting && at + 1 < line.size() && line[at + 1] == '"') {
+                    word.text += '"';
+                    at += 2;
+                } else {
+                    quoting = !quoting;
+                    word.quoted = true;
+                    ++at;
+                }
+            } else {
+                word.text.append(backslashes, '\\');
+                if (at < line.size() && (quoting || (line[at] != ' ' && line[at] != '\t'))) word.text += line[at++];
+            }
+        }
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
 }  // namespace platform

@@ -164,8 +164,25 @@ void fill_closed_standard_streams();
 void use_binary_standard_streams();
 
 // The arguments after the program's name, in UTF-8 whatever the system
-// passes them in.
-std::vector<std::string> command_line_arguments(int argc, char** argv);
+// passes them in. Where the shell leaves wildcards to the program
+// (Windows), `expand_wildcards` expands '*' and '?' in the last part of an
+// argument that was not quoted, as the usual C runtime does; a pattern that
+// matches nothing stays as it is.
+std::vector<std::string> command_line_arguments(int argc, char** argv, bool expand_wildcards = false);
+
+// A word of a Windows command line, and whether any of it was quoted.
+struct command_word {
+    std::string text;
+    bool quoted = false;
+    bool operator==(const command_word&) const = default;
+};
+
+// A Windows command line split as the C runtime splits it: the program's
+// name first (to the next blank, or within quotes), then words at blanks
+// outside quotes, where 2n backslashes before '"' stand for n and the quote
+// opens or closes, 2n+1 for n and a '"' of the word, and '""' inside quotes
+// for one '"'.
+std::vector<command_word> split_command_line(std::string_view line);
 
 // A write to a pipe whose reader went away fails instead of ending the
 // program.

@@ -30,7 +30,8 @@ void fill_closed_standard_streams() {
     }
 }
 
-std::vector<std::string> command_line_arguments(int argc, char** argv) {
+// The shell has expanded wildcards already.
+std::vector<std::string> command_line_arguments(int argc, char** argv, bool) {
     return std::vector<std::string>(argv + 1, argv + argc);
 }
 

@@ -4,6 +4,8 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+
 namespace platform {
 
 bool to_wide(std::string_view text, std::wstring& wide) {
@@ -80,12 +82,45 @@ std::string last_error_text() {
     return result;
 }
 
-std::vector<std::string> command_line_arguments(int, char**) {
-    int count = 0;
-    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+namespace {
+
+// The names in the folder of `pattern` that its last part matches, sorted,
+// each with the folder as the pattern wrote it; none when none matches.
+std::vector<std::string> matches_of(const std::string& pattern) {
+    std::vector<std::string> names;
+    std::wstring wide;
+    if (!to_wide(pattern, wide)) return names;
+    std::size_t last = pattern.find_last_of("\\/:");
+    std::string folder = last == std::string::npos ? "" : pattern.substr(0, last + 1);
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileExW(wide.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::string name = to_utf8(found.cFileName);
+        if (name != "." && name != "..") names.push_back(folder + name);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+std::vector<std::string> command_line_arguments(int, char**, bool expand_wildcards) {
+    std::vector<command_word> words = split_command_line(to_utf8(::GetCommandLineW()));
     std::vector<std::string> arguments;
-    for (int i = 1; wide && i < count; ++i) arguments.push_back(to_utf8(wide[i]));
-    if (wide) ::LocalFree(wide);
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        const command_word& word = words[i];
+        std::size_t last = word.text.find_last_of("\\/:");
+        std::string_view part = std::string_view(word.text).substr(last == std::string::npos ? 0 : last + 1);
+        std::vector<std::string> matches;
+        if (expand_wildcards && !word.quoted && part.find_first_of("*?") != std::string_view::npos)
+            matches = matches_of(word.text);
+        if (matches.empty())
+            arguments.push_back(word.text);
+        else
+            arguments.insert(arguments.end(), matches.begin(), matches.end());
+    }
     return arguments;
 }
 

@@ -125,6 +125,17 @@ bool rewrite_in_place(const std::wstring& target, std::string_view text, std::st
 
 namespace {
 
+// Why a file could not be opened: a folder, which Windows opens for no
+// reader, says so as on POSIX, where the system's words say "Access is
+// denied".
+std::string open_failure(const std::string& path) {
+    std::string reason = last_error_text();
+    std::wstring wide;
+    if (!system_path(path, wide)) return reason;
+    DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? "is a folder" : reason;
+}
+
 // The whole of the regular file `file`, left open.
 bool read_open_source(source_file& file, std::string& bytes, file_stamp& stamp, std::string& reason) {
     if (!file.regular || !stamp_of(handle_of(file.handle), stamp)) {
@@ -145,7 +156,7 @@ bool read_open_source(source_file& file, std::string& bytes, file_stamp& stamp, 
 bool read_whole_file(const std::string& path, std::string& bytes, file_stamp& stamp, std::string& reason) {
     source_file file;
     if (!open_source(path, file)) {
-        reason = last_error_text();
+        reason = open_failure(path);
         return false;
     }
     // Closed however the read ends, running out of memory included.
@@ -204,7 +215,7 @@ bool read_file_to_rewrite(const std::string& path, std::string& bytes, file_stam
         file_lock held;
         source_file file;
         if (!open_source(path, file)) {
-            reason = last_error_text();
+            reason = open_failure(path);
             return false;
         }
         held.handle = file.handle;

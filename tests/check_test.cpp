@@ -230,6 +230,26 @@ TEST(check_precision, warnings_only_where_the_line_reads_otherwise_than_meant) {
     }
 }
 
+// SARIF addresses files as code-scanning tools resolve them, on every
+// platform: relative paths with '/', absolute ones as file: URIs.
+TEST(check_sarif, file_addresses_are_relative_references_or_file_uris) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"mistakes/menu.src", "mistakes/menu.src"},
+        {"my scripts/m\xC3\xA9nu.src", "my%20scripts/m%C3%A9nu.src"},
+        {"a:b.src", "a%3Ab.src"},
+        {"<stdin>", "%3Cstdin%3E"},
+#ifdef _WIN32
+        {"mistakes\\menu.src", "mistakes/menu.src"},
+        {"C:\\Users\\J\xC3\xB6rg\\a.src", "file:///C:/Users/J%C3%B6rg/a.src"},
+        {"\\\\server\\share\\a.src", "file://server/share/a.src"},
+#else
+        {"back\\slash.src", "back%5Cslash.src"},
+        {"/home/j\xC3\xB6rg/a.src", "file:///home/j%C3%B6rg/a.src"},
+#endif
+    };
+    for (const auto& [path, uri] : cases) EXPECT_EQ(sarif_uri(path), uri) << path;
+}
+
 // A function called with words after its name, before or after its
 // definition; a first word of the same first byte and length is no call.
 TEST(check_precision, a_function_called_with_words_wherever_it_is_defined) {

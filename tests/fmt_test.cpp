@@ -202,6 +202,10 @@ TEST_F(fmt_command, a_read_only_file_is_refused_and_linked_names_see_the_new_tex
     EXPECT_EQ(read_file(dir / "a.src"), messy);
     fs::permissions(dir / "a.src", fs::perms::owner_write, fs::perm_options::add);
 
+    fs::create_directories(dir / "folder");
+    EXPECT_EQ(run_fmt({"-w", (dir / "folder").string()}).err,
+              "blockcfg-fmt: cannot read " + (dir / "folder").string() + ": is a folder\n");
+
     write_bytes(dir / "b.src", messy);
     fs::create_hard_link(dir / "b.src", dir / "c.src");
     EXPECT_EQ(run_fmt({"-w", (dir / "b.src").string()}).status, 0);

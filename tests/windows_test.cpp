@@ -71,6 +71,33 @@ std::string read_long(const fs::path& path) {
     return bytes;
 }
 
+// cmd and PowerShell hand '*' and '?' to the program: blockcfg-check and
+// blockcfg-fmt expand them in a word that was not quoted; a pattern that
+// matches nothing, or a quoted one, stays as it is. The translator's own
+// arguments are never expanded.
+TEST_F(windows, wildcards_in_file_arguments_are_expanded) {
+    fs::create_directories(work / "scripts");
+    fs::create_directories(work / "my scripts");
+    write_bytes(work / "scripts" / "a.src", "function a\n{\nsay hi\n}\n");
+    write_bytes(work / "scripts" / "b.src", "function b\n{\nsay hi\n}\n");
+    write_bytes(work / "my scripts" / "c.src", "function c\n{\nsay hi\n}\n");
+    child_run::options check, fmt;
+    check.program = BLOCKCFG_CHECK_EXE;
+    fmt.program = BLOCKCFG_FMT_EXE;
+    EXPECT_EQ(child_run::run(work, {"scripts\\*.src"}, check).status, 0);
+    fmt.output = work / "listed.txt";
+    child_run::outcome listed = child_run::run(work, {"--check", "scripts\\?.src"}, fmt);
+    EXPECT_EQ(listed.status, 1) << listed.messages;
+    EXPECT_EQ(read_file(work / "listed.txt"), "scripts\\a.src\nscripts\\b.src\n");
+    child_run::outcome none = child_run::run(work, {"scripts\\none*.src"}, check);
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.messages.find("scripts\\none*.src"), std::string::npos) << none.messages;
+    // Quoted, as a word with a space is: taken as it stands.
+    child_run::outcome quoted = child_run::run(work, {"my scripts\\*.src"}, check);
+    EXPECT_EQ(quoted.status, 1);
+    EXPECT_NE(quoted.messages.find("my scripts\\*.src"), std::string::npos) << quoted.messages;
+}
+
 TEST_F(windows, paths_past_260_characters) {
     std::string relative;
     fs::path folder = work;
