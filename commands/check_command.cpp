@@ -205,7 +205,8 @@ int check_all(const check_options& options, const check_streams& io) {
         for (const diagnostic& d : file.result.diagnostics)
             failed = failed || level_of(d) == severity::error || options.warnings_are_errors;
     }
-    bool color = options.color == "always" || (options.color == "auto" && io.err_is_terminal && !io.no_color);
+    bool color = io.err_shows_colour &&
+                 (options.color == "always" || (options.color == "auto" && io.err_is_terminal && !io.no_color));
     if (options.format == output_format::gnu) {
         report_gnu(io.err, files, color);
         print_count(io.err, files);

@@ -10,6 +10,9 @@ struct check_streams {
     std::FILE* err;  // GNU diagnostics and usage errors
     bool err_is_terminal;
     bool no_color;  // NO_COLOR is set
+    // False for a console that cannot show colour sequences, which would
+    // appear as text: no colour is written there, even when asked for.
+    bool err_shows_colour = true;
 };
 
 // The whole of blockcfg-check, in-process: the arguments after the program

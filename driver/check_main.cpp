@@ -9,8 +9,8 @@
 int main(int argc, char** argv) {
     platform::use_binary_standard_streams();
     platform::ignore_broken_pipes();
-    int status =
-        run_blockcfg_check(arguments_of(argc, argv, "blockcfg-check: ", true),
-                           {stdout, stderr, platform::is_terminal(stderr), std::getenv("NO_COLOR") != nullptr});
+    int status = run_blockcfg_check(arguments_of(argc, argv, "blockcfg-check: ", true),
+                                    {stdout, stderr, platform::is_terminal(stderr), std::getenv("NO_COLOR") != nullptr,
+                                     platform::shows_colour_sequences(stderr)});
     return close_standard_output("blockcfg-check", status);
 }

@@ -34,7 +34,64 @@ bool reads_a_hidden_mark(const lsp_document& document) {
     return document.hidden_byte_order_mark && !document.text.starts_with(byte_order_mark);
 }
 
+// The length of the line end at `at`: CR LF, LF or a lone CR; 0 for none.
+std::size_t line_end_at(std::string_view text, std::size_t at) {
+    if (at >= text.size()) return 0;
+    if (text[at] == '\n') return 1;
+    if (text[at] != '\r') return 0;
+    return at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+}
+
+// Whether two texts are the same but for how their lines end.
+bool same_but_line_ends(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        std::size_t ea = line_end_at(a, i), eb = line_end_at(b, j);
+        if (ea && eb) {
+            i += ea, j += eb;
+        } else if (a[i] == b[j] && !ea && !eb) {
+            ++i, ++j;
+        } else {
+            return false;
+        }
+    }
+    return i == a.size() && j == b.size();
+}
+
+// The editor shows the file with other line ends than its lone CRs: the
+// file is checked as it is on disk.
+bool reads_file_line_ends(const lsp_document& document) {
+    return document.lone_cr_file && *document.lone_cr_file != document.text &&
+           same_but_line_ends(*document.lone_cr_file, document.text);
+}
+
+// A place in the file as the editor's text has it: by the protocol's
+// reading, both have the same lines, and the same bytes on each.
+struct file_to_editor {
+    document_view file, editor;
+    std::size_t operator()(std::size_t at) const { return editor.offset(file.position(at)); }
+    void shift(byte_range& where) const {
+        if (!where.is_somewhere()) return;
+        where.from = (*this)(where.from);
+        where.to = std::max(where.from, (*this)(where.to));
+    }
+};
+
+check_result check_file_as_on_disk(const lsp_document& document) {
+    check_result result = check_source(source_from_text(*document.lone_cr_file), max_published);
+    file_to_editor map{document_view(*document.lone_cr_file, position_encoding::utf8),
+                       document_view(document.text, position_encoding::utf8)};
+    for (diagnostic& d : result.diagnostics) {
+        map.shift(d.where);
+        for (note& n : d.notes) map.shift(n.where);
+        d.fixes.clear();  // made for the file's bytes, not the editor's
+    }
+    result.data = document.text.substr(0, input_end(document.text));
+    return result;
+}
+
 check_result check_as_translated(const lsp_document& document) {
+    if (reads_file_line_ends(document)) return check_file_as_on_disk(document);
     if (!reads_a_hidden_mark(document)) return check_source(source_from_text(document.text), max_published);
     std::string marked(byte_order_mark);
     marked += document.text;
@@ -61,6 +118,40 @@ document_analysis& analysis_of(lsp_document& document, position_encoding encodin
 // holds, so that no block of the file stands.
 const outline& blocks_of(lsp_document& document, position_encoding encoding) {
     document_analysis& analysis = analysis_of(document, encoding);
-    if (!analysis.blocks) analysis.blocks = reads_a_hidden_mark(document) ? outline{} : outline_of(document.text);
+    if (analysis.blocks) return *analysis.blocks;
+    if (reads_a_hidden_mark(document)) {
+        analysis.blocks = outline{};
+    } else if (reads_file_line_ends(document)) {
+        // The blocks the translator reads in the file, placed in the editor's
+        // text; their statements stand in the file's bytes, kept with the
+        // document.
+        analysis.blocks = outline_of(*document.lone_cr_file);
+        file_to_editor map{document_view(*document.lone_cr_file, position_encoding::utf8),
+                           document_view(document.text, position_encoding::utf8)};
+        for (outline_block& block : analysis.blocks->blocks) {
+            block.opener_at = map(block.opener_at);
+            block.brace_at = map(block.brace_at);
+            if (block.close_at != outline_block::npos) block.close_at = map(block.close_at);
+        }
+    } else {
+        analysis.blocks = outline_of(document.text);
+    }
     return *analysis.blocks;
+}
+
+std::optional<std::string> why_not_formatted(const lsp_document& document) {
+    if (reads_a_hidden_mark(document))
+        return "blockcfg: not formatted: the file begins with a byte order mark, which blockcfg-fmt refuses";
+    if (reads_file_line_ends(document))
+        return "blockcfg: not formatted: the file ends its lines with a lone CR, which the editor shows otherwise "
+               "and blockcfg reads as part of a line";
+    for (std::size_t at = document.text.find('\r'); at != std::string::npos; at = document.text.find('\r', at + 1)) {
+        if (at + 1 < document.text.size() && document.text[at + 1] == '\n') continue;
+        std::size_t line = static_cast<std::size_t>(std::count(
+                               document.text.begin(), document.text.begin() + static_cast<std::ptrdiff_t>(at), '\n')) +
+                           1;
+        return "blockcfg: not formatted: line " + std::to_string(line) +
+               " holds a CR that no LF follows, which editors and blockcfg read differently";
+    }
+    return std::nullopt;
 }

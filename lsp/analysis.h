@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 
 #include "check/diagnostic.h"
 #include "lsp/documents.h"
@@ -27,3 +28,10 @@ document_analysis& analysis_of(lsp_document& document, position_encoding encodin
 
 // The outline of that analysis.
 const outline& blocks_of(lsp_document& document, position_encoding encoding);
+
+// Why formatting the document could damage it, where it could: the file
+// begins with a byte order mark (which blockcfg-fmt refuses), its lone CRs
+// reach the server as other line ends, or the text holds a CR that no LF
+// follows, which the protocol and some editors take for a line end and the
+// translator for part of a line. None where the edits are safe.
+std::optional<std::string> why_not_formatted(const lsp_document& document);

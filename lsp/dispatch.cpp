@@ -104,6 +104,9 @@ void answer_request(lsp_server& server, const json& id, const std::string& name,
         out.push_back(dump(error_response(id, error_code::invalid_request, "The server is shut down")));
     else
         out.push_back(dump(result_response(id, m->request(server, params))));
+    for (std::string& message : server.messages_to_show)
+        out.push_back(dump(notification("window/showMessage", {{"type", 2}, {"message", std::move(message)}})));
+    server.messages_to_show.clear();
 }
 
 // Before initialize and after shutdown only exit is heard.

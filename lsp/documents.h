@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,6 +26,10 @@ struct lsp_document {
     // The file on disk begins with a byte order mark that the editor hides
     // from the text: the translator reads it as text of the first line.
     bool hidden_byte_order_mark = false;
+    // The file's bytes at the last open or save, where they end lines with
+    // a lone CR: an editor that reads such a file with its own line ends
+    // sends LF text, which is not what the translator will read.
+    std::optional<std::string> lone_cr_file{};
     // What the features read of this version, made when one first asks
     // and dropped at the next change.
     std::shared_ptr<document_analysis> analysis{};

@@ -3,6 +3,7 @@
 
 #include "format/formatter.h"
 #include "format/indent_setting.h"
+#include "lsp/analysis.h"
 #include "lsp/file_uris.h"
 
 namespace {
@@ -15,6 +16,10 @@ std::size_t leading_spaces(std::string_view line) { return std::min(line.find_fi
 std::vector<lsp_text_edit> formatting_edits(lsp_server& server, const std::string& uri,
                                             const std::optional<lsp_range>& range) {
     const lsp_document& document = document_of(server.documents, uri);
+    if (std::optional<std::string> why = why_not_formatted(document)) {
+        server.messages_to_show.push_back(std::move(*why));
+        return {};
+    }
     std::optional<std::string> path = path_of_uri(uri);
     int indent = path ? editorconfig_indent(*path).value_or(server.indent) : server.indent;
     format_result formatted = format_source(document.text, indent);

@@ -1,5 +1,6 @@
 // Initialize, shutdown and exit, and document sync.
 #include "lsp/features.h"
+#include "lsp/transport.h"
 
 #include "lsp/errors.h"
 #include "lsp/file_uris.h"
@@ -51,12 +52,25 @@ bool file_begins_with_byte_order_mark(const std::string& uri) {
     return path && platform::read_file_start(*path, 3, first) && first == "\xEF\xBB\xBF";
 }
 
+// The file's bytes where a lone CR ends a line in them; none otherwise, or
+// where the file is too large to hold beside the document.
+std::optional<std::string> lone_cr_file_of(const std::string& uri) {
+    std::optional<std::string> path = path_of_uri(uri);
+    std::string bytes;
+    if (!path || !platform::read_file_start(*path, max_message_size + 1, bytes) || bytes.size() > max_message_size)
+        return std::nullopt;
+    for (std::size_t at = bytes.find('\r'); at != std::string::npos; at = bytes.find('\r', at + 1))
+        if (at + 1 == bytes.size() || bytes[at + 1] != '\n') return bytes;
+    return std::nullopt;
+}
+
 }  // namespace
 
 published did_open(lsp_server& server, const did_open_params& params) {
     const text_document_item& item = params.text_document;
     lsp_document opened{item.text, item.version.value_or(0)};
     opened.hidden_byte_order_mark = file_begins_with_byte_order_mark(item.uri);
+    opened.lone_cr_file = lone_cr_file_of(item.uri);
     lsp_document& document = server.documents[item.uri] = std::move(opened);
     return publish_diagnostics(server, item.uri, document);
 }
@@ -73,9 +87,9 @@ published did_change(lsp_server& server, const did_change_params& params) {
 published did_save(lsp_server& server, const did_save_params& params) {
     const std::string& uri = params.text_document.uri;
     lsp_document& document = document_of(server.documents, uri);
-    bool marked = file_begins_with_byte_order_mark(uri);
-    if (marked != document.hidden_byte_order_mark) document.analysis.reset();
-    document.hidden_byte_order_mark = marked;
+    document.hidden_byte_order_mark = file_begins_with_byte_order_mark(uri);
+    document.lone_cr_file = lone_cr_file_of(uri);
+    document.analysis.reset();
     return publish_diagnostics(server, uri, document);
 }
 

@@ -25,6 +25,9 @@ struct lsp_server {
     std::string exec_prefix;    // for the translator, from the client's settings
     std::string output_prefix;  // where no .editorconfig sets one; the client's tab width does not count
     document_store documents;
+    // What the user is to be told (window/showMessage), sent after the
+    // answer to the request that found it.
+    std::vector<std::string> messages_to_show{};
 };
 
 // Handles one message body; returns the JSON bodies to send, in order.

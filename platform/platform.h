@@ -190,6 +190,11 @@ void ignore_broken_pipes();
 
 bool is_terminal(std::FILE* stream);
 
+// Whether colour sequences written to `stream` show as colour, or go where
+// they are kept as bytes (a file, a pipe). A Windows console is asked to
+// take them first; one that cannot would show them as text.
+bool shows_colour_sequences(std::FILE* stream);
+
 // Whether a stream collects what is written to it in a buffer of its own,
 // which it does not flush at each line.
 bool is_fully_buffered(std::FILE* stream);

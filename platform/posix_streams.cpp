@@ -50,6 +50,8 @@ bool is_terminal(std::FILE* stream) {
 #endif
 }
 
+bool shows_colour_sequences(std::FILE*) { return true; }  // terminals take them
+
 bool is_fully_buffered(std::FILE* stream) {
 #if __has_include(<stdio_ext.h>)
     return ::__fbufsize(stream) > 1 && ::__flbf(stream) == 0;

@@ -36,6 +36,14 @@ bool is_terminal(std::FILE* stream) { return ::_isatty(::_fileno(stream)) != 0; 
 
 bool is_fully_buffered(std::FILE*) { return false; }
 
+bool shows_colour_sequences(std::FILE* stream) {
+    HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+    DWORD mode = 0;
+    if (handle == INVALID_HANDLE_VALUE || !::GetConsoleMode(handle, &mode)) return true;  // not a console
+    return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) ||
+           ::SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+
 void write_stream(std::FILE* stream, std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stream); }
 
 std::ptrdiff_t read_standard_input(char* into, std::size_t size) {

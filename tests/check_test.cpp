@@ -230,6 +230,33 @@ TEST(check_precision, warnings_only_where_the_line_reads_otherwise_than_meant) {
     }
 }
 
+// Colour where it is asked for or the terminal takes it, and never where
+// it would show as text (a console that cannot take colour sequences).
+TEST(check_colour, follows_the_option_the_terminal_and_no_color) {
+    fs::path dir = fs::temp_directory_path() / ("blockcfg-colour-" + process_tag());
+    fs::create_directories(dir);
+    write_bytes(dir / "a.src", "function f\n{\n  sp_sc_flow_if(a)\n  {\n  }\n}\nfunction g\n{\n}\n");
+    std::string a = (dir / "a.src").string();
+    struct colour_case {
+        const char* option;
+        bool terminal, no_color, shows;
+        bool coloured;
+    };
+    const colour_case cases[] = {
+        {"--color=auto", true, false, true, true},     {"--color=auto", false, false, true, false},
+        {"--color=auto", true, true, true, false},     {"--color=always", false, true, true, true},
+        {"--color=always", true, false, false, false}, {"--color=never", true, false, true, false},
+    };
+    for (const colour_case& c : cases) {
+        captured got = capture([&](std::FILE* out, std::FILE* err) {
+            return run_blockcfg_check({c.option, a}, {out, err, c.terminal, c.no_color, c.shows});
+        });
+        EXPECT_EQ(got.err.find("\x1b[") != std::string::npos, c.coloured)
+            << c.option << " terminal " << c.terminal << " NO_COLOR " << c.no_color << " shows " << c.shows;
+    }
+    fs::remove_all(dir);
+}
+
 // SARIF addresses files as code-scanning tools resolve them, on every
 // platform: relative paths with '/', absolute ones as file: URIs.
 TEST(check_sarif, file_addresses_are_relative_references_or_file_uris) {

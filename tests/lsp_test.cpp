@@ -452,7 +452,6 @@ TEST(lsp_formatting, edits_leave_every_line_end_as_it_was) {
     const std::string cases[] = {
         "function f\n{\nsay a\n      sp_sc_flow_if b\n{\nc\n}\n}\n",
         "function f\r\n{\r\nsay a\r\n      sp_sc_flow_if b\r\n{\r\nc\r\n}\r\n}\r\n",
-        "function f\n{\nsay a\r  b\n    c\r\n}\n",
     };
     for (const std::string& text : cases) {
         lsp_server server = initialized();
@@ -512,6 +511,59 @@ TEST(lsp_formatting, the_editorconfig_decides_the_width) {
         std::string formatted = apply_edits(text, edits);
         EXPECT_NE(formatted.find("\n" + c.expected + "\n"), std::string::npos) << c.folder << " " << formatted;
     }
+}
+
+// Where editors and the translator could read a line end differently, the
+// server sends no formatting edits and says why: a CR that no LF follows
+// in the text, a byte order mark in the file that blockcfg-fmt refuses, a
+// file whose lone CRs reach the server as other line ends (which is then
+// checked as it is on disk). Otherwise the edits, applied as an editor
+// applies them, give what blockcfg-fmt gives.
+TEST(lsp_formatting, is_refused_where_line_ends_could_be_read_differently) {
+    scratch_folder folder;
+    write_bytes(folder.path / "marked.src",
+                "\xEF\xBB\xBF"
+                "function f\n{\nsay a\n}\n");
+    write_bytes(folder.path / "mac.src", "function f\r{\rsay a\r}\r");
+    write_bytes(folder.path / "crlf.src", "function f\r\n{\r\nsay a\r\n}\r\n");
+    struct refusal_case {
+        std::string at, text;
+        const char* why;  // empty: formatted
+    } cases[] = {
+        {uri, "function f\n{\nsay a\r  b\n    c\r\n}\n", "line 3 holds a CR that no LF follows"},
+        {file_uri(folder.path / "marked.src"), "function f\n{\nsay a\n}\n", "byte order mark"},
+        {file_uri(folder.path / "mac.src"), "function f\n{\nsay a\n}\n", "lone CR"},
+        {file_uri(folder.path / "crlf.src"), "function f\n{\nsay a\n}\n", ""},
+    };
+    for (const refusal_case& c : cases) {
+        lsp_server server = initialized();
+        json diagnostics = open_at(server, c.at, c.text);
+        std::vector<json> replies = send(
+            server,
+            {{"jsonrpc", "2.0"},
+             {"id", 1},
+             {"method", "textDocument/formatting"},
+             {"params", {{"textDocument", {{"uri", c.at}}}, {"options", {{"tabSize", 8}, {"insertSpaces", true}}}}}});
+        ASSERT_FALSE(replies.empty()) << c.at;
+        json edits = replies[0]["result"];
+        if (*c.why) {
+            EXPECT_EQ(edits, json::array()) << c.at;
+            ASSERT_EQ(replies.size(), 2u) << c.at;
+            EXPECT_EQ(replies[1]["method"], "window/showMessage");
+            EXPECT_NE(replies[1]["params"]["message"].get<std::string>().find(c.why), std::string::npos)
+                << replies[1].dump();
+        } else {
+            EXPECT_EQ(replies.size(), 1u) << c.at;
+            EXPECT_EQ(apply_edits(c.text, edits), format_source(c.text, 2).text) << c.at;
+        }
+    }
+    // The file with lone CRs is one line to the translator: checked as it
+    // is on disk, the editor shows its error.
+    lsp_server server = initialized();
+    json diagnostics = open_at(server, file_uri(folder.path / "mac.src"), "function f\n{\nsay a\n}\n");
+    EXPECT_TRUE(std::any_of(diagnostics.begin(), diagnostics.end(), [](const json& d) {
+        return d["code"] == "unterminated-block";
+    })) << diagnostics.dump();
 }
 
 // An editor hides a byte order mark from the server; the file on disk

@@ -185,19 +185,26 @@ function applyAsEditor(text, edits) {
   return text;
 }
 
-test('formatting leaves CR LF and lone CR line ends as they are, at the width of the server', async () => {
+test('formatting leaves CR LF line ends as they are, and a CR inside a line is not formatted', async () => {
   const session = start();
   await initialize(session);
+  const shown = [];
+  session.connection.onNotification(lsp.ShowMessageNotification.type, (params) => shown.push(params.message));
   const crlf = 'function f\r\n{\r\nsay a\r\n        sp_sc_flow_if b\r\n{\r\nc\r\n}\r\n}\r\n';
   const formatted = 'function f\r\n{\r\n  say a\r\n  sp_sc_flow_if b\r\n  {\r\n    c\r\n  }\r\n}\r\n';
-  const loneCr = 'function f\n{\nsay a\r  b\n}\n';
-  for (const [text, expected] of [[crlf, formatted], [loneCr, 'function f\n{\n  say a\r  b\n}\n']]) {
+  // Editors that take a lone CR for a line end and editors that do not
+  // would apply edits differently: none are sent, and the user is told.
+  const loneCr = 'function f\n{\nsay a\r  b\n      c\n}\n';
+  for (const [text, expected] of [[crlf, formatted], [loneCr, loneCr]]) {
     await open(session, text);
     const edits = await session.connection.sendRequest(lsp.DocumentFormattingRequest.type, {
       textDocument: { uri }, options: { tabSize: 8, insertSpaces: true },
     });
     assert.strictEqual(applyAsEditor(text, edits), expected);
   }
+  await new Promise((resolve) => setTimeout(resolve, 50));
+  assert.strictEqual(shown.length, 1);
+  assert.match(shown[0], /line 3 holds a CR that no LF follows/);
   await stop(session);
 });
 
