@@ -43,12 +43,38 @@
   "Syntax table of `blockcfg-mode': comments are found by font lock, since
 only a line that begins with // is one.")
 
+(defun blockcfg-comment-dwim (arg)
+  "Comment the lines of the region, or the current line, or uncomment them
+where each already is a comment.  A comment stands on a line of its own: the
+translator reads \"// \" after a statement as part of the statement, so none
+is ever added at a line's end.  ARG is passed on to the comment commands."
+  (interactive "*P")
+  (comment-normalize-vars)
+  (let ((from (if (use-region-p) (region-beginning) (point)))
+        (to (if (use-region-p) (region-end) (point))))
+    (save-excursion
+      (goto-char from)
+      (setq from (line-beginning-position))
+      (goto-char to)
+      (when (and (use-region-p) (bolp) (> to from)) (backward-char))
+      (setq to (line-end-position)))
+    (comment-or-uncomment-region from to arg)))
+
+(defvar blockcfg-mode-map
+  (let ((map (make-sparse-keymap)))
+    (define-key map [remap comment-dwim] #'blockcfg-comment-dwim)
+    map)
+  "Keymap of `blockcfg-mode': \\[comment-dwim] comments whole lines.")
+
 ;;;###autoload
 (define-derived-mode blockcfg-mode prog-mode "blockcfg"
   "Major mode for blockcfg scripts."
   (setq-local comment-start "// ")
-  (setq-local comment-start-skip "^ *//+ *")
+  ;; Found after a line's indentation, as the comment commands look for it.
+  (setq-local comment-start-skip "//+ *")
   (setq-local comment-end "")
+  (setq-local comment-use-syntax nil)
+  (setq-local comment-style 'indent)
   (setq-local indent-tabs-mode nil)
   (setq-local font-lock-defaults '(blockcfg-font-lock-keywords t)))
 

@@ -1,0 +1,40 @@
+;;; blockcfg-mode-test.el --- Tests of blockcfg-mode  -*- lexical-binding: t; -*-
+
+;; emacs -Q --batch -l editors/emacs/blockcfg-mode.el -l editors/emacs/blockcfg-mode-test.el -f ert-run-tests-batch-and-exit
+
+(require 'ert)
+(require 'blockcfg-mode)
+
+(defun blockcfg-test--after (text start end keys)
+  "TEXT in `blockcfg-mode' after KEYS with the region from line START to
+the end of line END (or point on line START where END is nil)."
+  (with-temp-buffer
+    (blockcfg-mode)
+    (transient-mark-mode 1)
+    (insert text)
+    (goto-char (point-min))
+    (forward-line (1- start))
+    (when end
+      (push-mark (point) t t)
+      (forward-line (- end start))
+      (end-of-line))
+    (call-interactively (key-binding (kbd keys)))
+    (buffer-string)))
+
+(ert-deftest blockcfg-comment-dwim-comments-whole-lines ()
+  "M-; on a statement comments the line, never appends a comment to it."
+  (should (equal (blockcfg-test--after "function f\n{\n  say hi\n}\n" 3 nil "M-;")
+                 "function f\n{\n  // say hi\n}\n")))
+
+(ert-deftest blockcfg-comment-dwim-uncomments-what-it-commented ()
+  "M-; twice on a region gives the region back."
+  (let* ((text "function f\n{\n  say hi\n  say ho\n}\n")
+         (once (blockcfg-test--after text 3 4 "M-;")))
+    (should (equal once "function f\n{\n  // say hi\n  // say ho\n}\n"))
+    (should (equal (blockcfg-test--after once 3 4 "M-;") text))))
+
+(ert-deftest blockcfg-comment-dwim-uncomments-a-comment-line ()
+  (should (equal (blockcfg-test--after "function f\n{\n  // say hi\n}\n" 3 nil "M-;")
+                 "function f\n{\n  say hi\n}\n")))
+
+;;; blockcfg-mode-test.el ends here
