@@ -18,3 +18,12 @@ esbuild.buildSync({
   minify: true,
   outfile: path.join(__dirname, 'dist', 'extension.js'),
 });
+// A release dates every file of the package with its commit's time.
+const epoch = process.env.SOURCE_DATE_EPOCH;
+if (epoch) {
+  for (const file of [path.join('syntaxes', 'blockcfg.tmLanguage.json'), path.join('dist', 'extension.js')]) {
+    fs.chmodSync(path.join(__dirname, file), 0o644);
+    fs.utimesSync(path.join(__dirname, file), Number(epoch), Number(epoch));
+  }
+  for (const folder of ['syntaxes', 'dist']) fs.utimesSync(path.join(__dirname, folder), Number(epoch), Number(epoch));
+}
