@@ -10,6 +10,7 @@
 int main(int argc, char** argv) {
     platform::fill_closed_standard_streams();
     platform::use_binary_standard_streams();
+    platform::write_consoles_as_utf16();
     platform::cut_outputs_when_interrupted();
     // Progress lines are not worth the output: when whoever reads standard
     // error goes away, writing to it fails quietly instead of ending the run

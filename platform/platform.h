@@ -163,6 +163,12 @@ void fill_closed_standard_streams();
 // that nothing is added to or taken from what the programs write and read.
 void use_binary_standard_streams();
 
+// Where standard output or error is a console that reads a code page of its
+// own (Windows), what the program writes there reaches it as UTF-16, so
+// that any text shows as written; a file or a pipe gets UTF-8 bytes as
+// elsewhere.
+void write_consoles_as_utf16();
+
 // The arguments after the program's name, in UTF-8 whatever the system
 // passes them in. Where the shell leaves wildcards to the program
 // (Windows), `expand_wildcards` expands '*' and '?' in the last part of an

@@ -37,6 +37,8 @@ std::vector<std::string> command_line_arguments(int argc, char** argv, bool) {
 
 void use_binary_standard_streams() {}  // POSIX streams are bytes
 
+void write_consoles_as_utf16() {}  // a terminal reads the bytes as they are
+
 void ignore_broken_pipes() { std::signal(SIGPIPE, SIG_IGN); }
 
 // Under WebAssembly every standard stream claims to be a terminal, piped or

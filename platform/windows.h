@@ -41,4 +41,8 @@ file_time time_of(const FILETIME& time);
 // The system's words for the last error, in UTF-8.
 std::string last_error_text();
 
+// The console that standard output (1) or error (2) was before its bytes
+// were routed to it as UTF-16; null where it was none.
+HANDLE console_of(int fd);
+
 }  // namespace platform

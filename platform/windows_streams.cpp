@@ -32,12 +32,16 @@ void use_binary_standard_streams() {
 
 void ignore_broken_pipes() {}  // a write to a closed pipe fails without a signal
 
-bool is_terminal(std::FILE* stream) { return ::_isatty(::_fileno(stream)) != 0; }
+// A stream routed to its console as UTF-16 is a terminal still.
+bool is_terminal(std::FILE* stream) {
+    return console_of(::_fileno(stream)) != nullptr || ::_isatty(::_fileno(stream)) != 0;
+}
 
 bool is_fully_buffered(std::FILE*) { return false; }
 
 bool shows_colour_sequences(std::FILE* stream) {
-    HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+    HANDLE handle = console_of(::_fileno(stream));
+    if (!handle) handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
     DWORD mode = 0;
     if (handle == INVALID_HANDLE_VALUE || !::GetConsoleMode(handle, &mode)) return true;  // not a console
     return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) ||

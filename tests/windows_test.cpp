@@ -98,6 +98,45 @@ TEST_F(windows, wildcards_in_file_arguments_are_expanded) {
     EXPECT_NE(quoted.messages.find("my scripts\\*.src"), std::string::npos) << quoted.messages;
 }
 
+// A console shows what the programs write as written: the UTF-8 bytes
+// reach it as UTF-16, through its own call. (A file or a pipe gets the
+// bytes, as every other test here reads them.)
+TEST_F(windows, a_console_shows_any_text_as_written) {
+    if (!::GetConsoleWindow() && !::AllocConsole() && ::GetLastError() != ERROR_ACCESS_DENIED)
+        GTEST_SKIP() << "no console here: " << ::GetLastError();
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE screen = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inherited, OPEN_EXISTING, 0, nullptr);
+    CONSOLE_SCREEN_BUFFER_INFO before{};
+    if (screen == INVALID_HANDLE_VALUE || !::GetConsoleScreenBufferInfo(screen, &before))
+        GTEST_SKIP() << "no console screen buffer here";
+    std::wstring line = child_run::quoted(child_run::wide(BLOCKCFG_EXE)) + L" " +
+                        child_run::quoted(L"J\u00f6rg\\\u043c\u0435\u043d\u044e.src") + L" cfg\\ nosuch\\";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = screen;
+    startup.hStdError = screen;
+    PROCESS_INFORMATION child{};
+    ASSERT_TRUE(::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, work.wstring().c_str(),
+                                 &startup, &child));
+    ::WaitForSingleObject(child.hProcess, INFINITE);
+    ::CloseHandle(child.hThread);
+    ::CloseHandle(child.hProcess);
+    // What the run wrote stands from where the cursor stood before it.
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    ASSERT_TRUE(::GetConsoleScreenBufferInfo(screen, &info));
+    std::wstring shown(static_cast<std::size_t>(info.dwSize.X) * 4, L' ');
+    DWORD read = 0;
+    ::ReadConsoleOutputCharacterW(screen, shown.data(), static_cast<DWORD>(shown.size()),
+                                  COORD{0, before.dwCursorPosition.Y}, &read);
+    ::CloseHandle(screen);
+    shown.resize(read);
+    EXPECT_NE(shown.find(L"J\u00f6rg\\\u043c\u0435\u043d\u044e.src"), std::wstring::npos)
+        << child_run::quoted(shown).size();
+}
+
 TEST_F(windows, paths_past_260_characters) {
     std::string relative;
     fs::path folder = work;
