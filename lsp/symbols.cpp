@@ -68,9 +68,11 @@ std::optional<hover_result> hover(lsp_server& server, const text_document_positi
     std::size_t line_start = view.line_around(view.offset(params.position)).first;
     for (const outline_block& block : blocks_of(document, server.encoding).blocks) {
         if (line_start != block.opener_at && line_start != block.brace_at && line_start != block.close_at) continue;
+        // The definition is console lines, not script: marked as plain text,
+        // so that no editor or page highlights it as the document's language.
         std::string text = "Block `" + block.name + "`, the console variable `" + block.name + "`";
         text += block.close_at == outline_block::npos ? " (the block never closes)"
-                                                      : ":\n\n```\n" + definition_lines(block) + "\n```";
+                                                      : ":\n\n```plaintext\n" + definition_lines(block) + "\n```";
         auto [start, end] = view.line_around(line_start);
         return hover_result{{"markdown", text}, view.range(start, end)};
     }

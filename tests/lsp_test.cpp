@@ -344,7 +344,7 @@ TEST(lsp_requests, symbols_hover_folding_and_formatting) {
     json hover = request(server, 2, "textDocument/hover",
                          {{"textDocument", {{"uri", uri}}}, {"position", position(6, 3)}})["result"];
     EXPECT_EQ(hover["contents"]["value"],
-              "Block `greet_2`, the console variable `greet_2`:\n\n```\nzero greet_2\n"
+              "Block `greet_2`, the console variable `greet_2`:\n\n```plaintext\nzero greet_2\n"
               "sp_sc_cvar_append greet_2 \"sp_sc_flow_while busy %22sp_sc_exec_cvar greet_2_1%22\"\n"
               "sp_sc_cvar_unescape greet_2 greet_2\n```");
     EXPECT_TRUE(request(server, 3, "textDocument/hover",
