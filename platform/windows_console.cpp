@@ -84,8 +84,10 @@ bool route(int fd, DWORD std_handle) {
     if (piped < 0 || !::DuplicateHandle(::GetCurrentProcess(), console, ::GetCurrentProcess(), &kept, 0, FALSE,
                                         DUPLICATE_SAME_ACCESS)) {
         ::CloseHandle(reader);
-        if (piped < 0) ::CloseHandle(writer);
-        else ::_close(piped);
+        if (piped < 0)
+            ::CloseHandle(writer);
+        else
+            ::_close(piped);
         return false;
     }
     routes[fd] = {kept, reader, nullptr};

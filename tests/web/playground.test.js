@@ -163,6 +163,23 @@ test('the page marks a mistake where the checker does, fixes it, and translates 
   const other = await openPage(shared);
   assert.strictEqual(await other.page.evaluate(() => window.playground.editor.getModel().getValue()), fixed);
   await other.page.close();
+  // Share says "copied" only where the clipboard took the link, and shows
+  // the link to copy by hand otherwise (as a page without that permission).
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: new URL(page.url()).origin });
+  await page.click('#share');
+  await page.waitForFunction(() => !document.getElementById('notice').hidden);
+  const said = await page.textContent('#notice');
+  if (/copied/.test(said)) {
+    assert.strictEqual(await page.evaluate(() => navigator.clipboard.readText()), page.url());
+  } else {
+    assert.match(said, /Copy this link/);
+    assert.strictEqual(await page.inputValue('#notice input'), page.url());
+  }
+  // A link cut short says so, and the demo stands instead.
+  const cut = await openPage(shared.slice(0, shared.indexOf('#s=') + 12));
+  assert.match(await cut.page.textContent('#notice'), /cannot be read/);
+  assert.strictEqual(await cut.page.isVisible('#notice'), true);
+  await cut.page.close();
 
   // A failure shows the translator's messages and status, as it prints them.
   await setText(page, 'function f\n  say\n');

@@ -252,9 +252,29 @@ async function download() {
   setTimeout(() => URL.revokeObjectURL(link.href), 1000);
 }
 
+// A line above the panes that says what happened; with `link`, a field
+// that holds it, selected.
+function notice(text, link) {
+  const bar = $('notice');
+  bar.replaceChildren(text);
+  if (link) {
+    const field = document.createElement('input');
+    field.value = link;
+    field.readOnly = true;
+    field.size = 40;
+    bar.append(' ', field);
+    field.select();
+  }
+  bar.hidden = false;
+}
+
 async function start() {
   const examples = await (await fetch('./examples.json')).json();
-  const shared = await decodeShared(location.hash);
+  let shared = await decodeShared(location.hash);
+  if (shared && shared.broken) {
+    notice('This shared link cannot be read (it may have been cut short when it was copied): the demo is shown instead.');
+    shared = null;
+  }
   const menu = $('examples');
   for (const example of Object.keys(examples)) menu.append(new Option(example, example));
   if (shared) {
@@ -287,9 +307,15 @@ async function start() {
   menu.onchange = () => { if (examples[menu.value] !== undefined) model.setValue(examples[menu.value]); };
   $('download').onclick = download;
   $('format').onclick = () => editor.getAction('editor.action.formatDocument').run();
+  // "Copied" only when the clipboard took the link; otherwise the link is
+  // shown, selected, to copy by hand.
   $('share').onclick = async () => {
-    await navigator.clipboard.writeText(location.href).catch(() => {});
-    $('timing').textContent = 'the address now shares this script';
+    try {
+      await navigator.clipboard.writeText(location.href);
+      notice('The link to this script is copied.');
+    } catch (e) {
+      notice('Copy this link to share the script:', location.href);
+    }
   };
   await refresh(performance.now());
   window.playground.ready = true;

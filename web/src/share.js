@@ -23,14 +23,17 @@ export async function encodeShared({ source, execPrefix, outputPrefix }) {
   return '#' + params.toString();
 }
 
-// The shared script of a '#...' address, or null.
+// The shared script of a '#...' address; null where the address shares
+// none, and { broken: true } where it shares one that cannot be read (a
+// link cut short when it was copied, say).
 export async function decodeShared(hash) {
   const params = new URLSearchParams(hash.replace(/^#/, ''));
   if (!params.has('s')) return null;
   try {
     const bytes = await pipe(fromBase64Url(params.get('s')), new DecompressionStream('deflate-raw'));
-    return { source: new TextDecoder().decode(bytes), execPrefix: params.get('e') || '', outputPrefix: params.get('o') || '' };
+    const source = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+    return { source, execPrefix: params.get('e') || '', outputPrefix: params.get('o') || '' };
   } catch (e) {
-    return null;
+    return { broken: true };
   }
 }
