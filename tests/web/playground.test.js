@@ -187,6 +187,16 @@ test('the page marks a mistake where the checker does, fixes it, and translates 
   assert.strictEqual(failed.status, 1);
   assert.deepStrictEqual(await page.evaluate(() => ({ status: window.playground.translation.status,
     messages: window.playground.translation.messages })), { status: failed.status, messages: failed.messages });
+  // Format on a script that does not translate shows why, as blockcfg-fmt
+  // prints it.
+  const fmtFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'blockcfg-fmt-'));
+  fs.writeFileSync(path.join(fmtFolder, 'demo.src'), 'function f\n  say\n');
+  const refused = spawnSync(path.join(build, 'blockcfg-fmt'), ['demo.src'], { cwd: fmtFolder });
+  fs.rmSync(fmtFolder, { recursive: true });
+  assert.strictEqual(refused.status, 1);
+  await page.click('#format');
+  await page.waitForFunction(() => /Not formatted/.test(document.getElementById('notice').textContent));
+  assert.strictEqual(await page.textContent('#messages'), refused.stderr.toString());
   await page.screenshot({ path: path.join(artifacts, 'failed.png') });
   assert.deepStrictEqual(errors, []);
   await page.close();

@@ -62,6 +62,7 @@ async function lsp(method, params, notification = false) {
   let result = null;
   for (const reply of replies) {
     if (reply.method === 'textDocument/publishDiagnostics') published.push(reply.params);
+    else if (reply.method === 'window/showMessage') notice(reply.params.message);
     else if (reply.id === message.id) result = reply.result === undefined ? null : reply.result;
   }
   return result;
@@ -306,7 +307,13 @@ async function start() {
   for (const id of ['exec', 'output']) $(id).addEventListener('input', schedule);
   menu.onchange = () => { if (examples[menu.value] !== undefined) model.setValue(examples[menu.value]); };
   $('download').onclick = download;
-  $('format').onclick = () => editor.getAction('editor.action.formatDocument').run();
+  // A script that blockcfg-fmt leaves as it is shows why, as it prints it.
+  $('format').onclick = async () => {
+    const { result } = await ask({ kind: 'format', name: name(), source: model.getValue() });
+    if (result.status === 0) return editor.getAction('editor.action.formatDocument').run();
+    $('messages').textContent = result.stderr;
+    notice('Not formatted: blockcfg-fmt leaves a script that does not translate as it is. What it says is below.');
+  };
   // "Copied" only when the clipboard took the link; otherwise the link is
   // shown, selected, to copy by hand.
   $('share').onclick = async () => {

@@ -69,6 +69,14 @@ self.onmessage = async (event) => {
     self.postMessage({ id, replies });
   } else if (kind === 'translate') {
     self.postMessage({ id, translation: translate(module, event.data) });
+  } else if (kind === 'format') {
+    // blockcfg-fmt on the script as the command line runs it, for what it
+    // says when it leaves the script as it is.
+    const FS = module.FS;
+    try { FS.mkdir('/work'); } catch (e) { /* there already */ }
+    FS.writeFile(`/work/${event.data.name}`, event.data.source);
+    FS.chdir('/work');
+    self.postMessage({ id, result: run(module, 'blockcfg-fmt', [event.data.name]) });
   } else if (kind === 'run') {
     self.postMessage({ id, result: run(module, event.data.program, event.data.args) });
   }
