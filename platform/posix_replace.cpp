@@ -153,23 +153,29 @@ bool rewrite_in_place(const char* path, std::string_view text, std::string_view 
         return false;
     }
     bool ok = true;
-    if (text.size() > old_text.size()) {
-        int error = ::posix_fallocate(fd, 0, static_cast<off_t>(text.size()));
-        // Where the file system cannot reserve, the rewrite could fail halfway.
-        if (error != 0) {
-            reason = error == EINVAL || error == EOPNOTSUPP
-                         ? "its other names would see it half written: the file system cannot reserve the space first"
-                         : std::strerror(error);
-            ok = false;
-        }
-    }
-    if (ok) {
+    {
+        // Taking the space lengthens the file with zeros, so it is a change
+        // of the file too: signals wait from here until the text is whole.
         signals_held held;
-        ok = write_at_start(fd, text) && ::fsync(fd) == 0;
-        if (!ok) {
-            reason = std::strerror(errno);
-            write_at_start(fd, old_text);
-            ::fsync(fd);
+        if (text.size() > old_text.size()) {
+            int error = ::posix_fallocate(fd, 0, static_cast<off_t>(text.size()));
+            // Where the file system cannot reserve, the rewrite could fail halfway.
+            if (error != 0) {
+                reason = error == EINVAL || error == EOPNOTSUPP
+                             ? "its other names would see it half written: the file system cannot reserve the space "
+                               "first"
+                             : std::strerror(error);
+                ok = false;
+                if (::ftruncate(fd, static_cast<off_t>(old_text.size())) != 0) write_at_start(fd, old_text);
+            }
+        }
+        if (ok) {
+            ok = write_at_start(fd, text) && ::fsync(fd) == 0;
+            if (!ok) {
+                reason = std::strerror(errno);
+                write_at_start(fd, old_text);
+                ::fsync(fd);
+            }
         }
     }
     if (::close(fd) != 0 && ok) {
