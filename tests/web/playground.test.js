@@ -202,6 +202,36 @@ test('the page marks a mistake where the checker does, fixes it, and translates 
   await page.close();
 });
 
+test('editing as people expect: Ctrl+/ comments lines, the writer\'s script is kept and asked for', async () => {
+  const { page, errors } = await openPage(base);
+  await setText(page, 'function f\n{\n  say hi\n  say ho\n}\n');
+  // Ctrl+/ on two lines: '// ' at the start of their text, and back.
+  await page.evaluate(() => {
+    const editor = window.playground.editor;
+    editor.setSelection(new window.playground.monaco.Selection(3, 1, 4, 9));
+    editor.focus();
+  });
+  await page.keyboard.press('Control+Slash');
+  assert.strictEqual(await page.evaluate(() => window.playground.editor.getModel().getValue()),
+    'function f\n{\n  // say hi\n  // say ho\n}\n');
+  await page.keyboard.press('Control+Slash');
+  assert.strictEqual(await page.evaluate(() => window.playground.editor.getModel().getValue()),
+    'function f\n{\n  say hi\n  say ho\n}\n');
+  // Picking an example asks first; declined, the script stays.
+  const own = await page.evaluate(() => window.playground.editor.getModel().getValue());
+  const options = await page.$$eval('#examples option', (all) => all.map((o) => o.value).filter(Boolean));
+  page.once('dialog', (dialog) => dialog.dismiss());
+  await page.selectOption('#examples', options[options.length - 1]);
+  assert.strictEqual(await page.evaluate(() => window.playground.editor.getModel().getValue()), own);
+  // The next visit, without a shared link, finds it again.
+  await page.waitForFunction(() => localStorage.getItem('blockcfg-playground-script') !== null);
+  await page.goto(base);
+  await page.waitForFunction(() => window.playground && window.playground.ready, null, { timeout: 30000 });
+  assert.strictEqual(await page.evaluate(() => window.playground.editor.getModel().getValue()), own);
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
 test('once loaded, the page works offline', async () => {
   const context = await browser.newContext();
   const page = await context.newPage();

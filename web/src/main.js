@@ -110,6 +110,15 @@ class GrammarState {
 }
 
 monaco.languages.register({ id: 'blockcfg', extensions: ['.src'] });
+// Ctrl+/ writes '// ' at the start of each line's text: a comment stands on
+// a line of its own, since after a statement it would be part of it. A
+// brace and quotes close themselves, and Enter after '{' indents.
+monaco.languages.setLanguageConfiguration('blockcfg', {
+  comments: { lineComment: '//' },
+  brackets: [['{', '}']],
+  autoClosingPairs: [{ open: '{', close: '}' }, { open: '"', close: '"' }, { open: "'", close: "'" }],
+  onEnterRules: [{ beforeText: /^\s*\{\s*$/, action: { indentAction: monaco.languages.IndentAction.Indent } }],
+});
 monaco.editor.defineTheme('blockcfg', {
   base: 'vs', inherit: true,
   rules: [
@@ -189,6 +198,14 @@ async function refresh(changeTime) {
   window.playground.lastRefresh = { elapsed, version };
   lsp('textDocument/documentSymbol', { textDocument: { uri } }).then(showOutline);
   history.replaceState(null, '', await encodeShared({ source: text, ...prefixes() }));
+  try { localStorage.setItem(storageKey, text); } catch (e) { /* storage refused: the link still shares it */ }
+}
+
+// The writer's own script, kept in the page's storage and restored on the
+// next visit.
+const storageKey = 'blockcfg-playground-script';
+function storedScript() {
+  try { return localStorage.getItem(storageKey); } catch (e) { return null; }
 }
 
 let scheduled = null;
@@ -295,7 +312,10 @@ async function start() {
     },
   });
   registerProviders();
-  model = monaco.editor.createModel(shared ? shared.source : examples['demo.src'], 'blockcfg', monaco.Uri.parse(uri));
+  const stored = shared ? null : storedScript();
+  if (stored !== null && stored !== examples['demo.src']) menu.value = '';
+  model = monaco.editor.createModel(shared ? shared.source : stored !== null ? stored : examples['demo.src'], 'blockcfg',
+    monaco.Uri.parse(uri));
   editor = monaco.editor.create($('editor'), {
     model, theme: 'blockcfg', automaticLayout: true, minimap: { enabled: false }, insertSpaces: true, tabSize: 2,
     renderWhitespace: 'all', unicodeHighlight: { invisibleCharacters: true, ambiguousCharacters: true },
@@ -305,7 +325,19 @@ async function start() {
   await lsp('textDocument/didOpen', { textDocument: { uri, languageId: 'blockcfg', version, text: model.getValue() } }, true);
   model.onDidChangeContent(schedule);
   for (const id of ['exec', 'output']) $(id).addEventListener('input', schedule);
-  menu.onchange = () => { if (examples[menu.value] !== undefined) model.setValue(examples[menu.value]); };
+  // An example replaces only an example, or what the writer agrees to lose.
+  let shown = menu.value;
+  menu.onchange = () => {
+    if (examples[menu.value] === undefined) return;
+    const current = model.getValue();
+    const own = !Object.values(examples).includes(current) && current.trim() !== '';
+    if (own && !confirm(`Replace your script with the example ${menu.value}? Your script is not kept.`)) {
+      menu.value = shown;
+      return;
+    }
+    shown = menu.value;
+    model.pushEditOperations([], [{ range: model.getFullModelRange(), text: examples[menu.value] }], () => null);
+  };
   $('download').onclick = download;
   // A script that blockcfg-fmt leaves as it is shows why, as it prints it.
   $('format').onclick = async () => {
