@@ -232,6 +232,37 @@ test('editing as people expect: Ctrl+/ comments lines, the writer\'s script is k
   await page.close();
 });
 
+// Every file a run writes is shown and zipped, wherever the output prefix
+// puts it; the prefix's folders are made as mkdir -p makes them.
+test('outputs outside the script\'s folder are shown and zipped', async () => {
+  const { page, errors } = await openPage(base);
+  const source = 'function f\n{\n  say hi\n}\n';
+  await setText(page, source);
+  const native = nativeTranslation(source, 'cfg/', 'out/');
+  for (const [prefix, expected] of [['../', ['../demo.cfg', '../demo_f.cfg']], ['/tmp/', ['/tmp/demo.cfg', '/tmp/demo_f.cfg']],
+    ['a/../b/', ['a/../b/demo.cfg', 'a/../b/demo_f.cfg']]]) {
+    const before = await page.evaluate(() => window.playground.lastRefresh.version);
+    await page.fill('#output', prefix);
+    await page.waitForFunction((v) => window.playground.lastRefresh.version > v, before);
+    const shown = await page.evaluate(() => ({ status: window.playground.translation.status,
+      paths: window.playground.translation.files.map((f) => f.path) }));
+    assert.deepStrictEqual(shown, { status: 0, paths: expected }, prefix);
+    assert.deepStrictEqual(await page.$$eval('#tabs .tab', (tabs) => tabs.map((t) => t.textContent)), expected);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'blockcfg-outside-'));
+    await download.saveAs(path.join(folder, 'out.zip'));
+    const entries = execFileSync('unzip', ['-Z1', 'out.zip'], { cwd: folder }).toString().trim().split('\n');
+    assert.ok(entries.every((e) => !e.startsWith('/') && !e.split('/').includes('..')), entries.join(' '));
+    assert.strictEqual(entries.length, 2, entries.join(' '));
+    execFileSync('unzip', ['-q', 'out.zip', '-d', 'out'], { cwd: folder });
+    const index = entries.find((e) => e.endsWith('/demo.cfg') || e === 'demo.cfg');
+    assert.strictEqual(fs.readFileSync(path.join(folder, 'out', index)).toString('latin1'), native.files['out/demo.cfg']);
+    fs.rmSync(folder, { recursive: true });
+  }
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
 test('once loaded, the page works offline', async () => {
   const context = await browser.newContext();
   const page = await context.newPage();

@@ -261,8 +261,20 @@ function registerProviders() {
   });
 }
 
+// A file's name in the zip: its path where that stays inside the folder the
+// zip unpacks into; one written outside it (an output prefix of "../" or
+// "/tmp/") goes under outside/, its ".." as "parent" and its root as "root",
+// since an unzip would otherwise write it outside the folder it is given.
+function zipPath(path) {
+  const parts = path.split('/');
+  if (!path.startsWith('/') && !parts.includes('..')) return path;
+  return ['outside', ...(path.startsWith('/') ? ['root', ...parts.slice(1)] : parts)]
+    .map((part) => (part === '..' ? 'parent' : part)).join('/');
+}
+
 async function download() {
-  const blob = new Blob([zipFiles(translation.files)], { type: 'application/zip' });
+  const files = translation.files.map((file) => ({ path: zipPath(file.path), bytes: file.bytes }));
+  const blob = new Blob([zipFiles(files)], { type: 'application/zip' });
   const link = document.createElement('a');
   link.href = URL.createObjectURL(blob);
   link.download = name().replace(/\.src$/, '') + '.zip';

@@ -37,27 +37,65 @@ function removeBelow(FS, folder) {
   }
 }
 
-// The folders an output prefix names are made first, as a writer makes
-// them before running blockcfg.
+// The folder a path's folder part names from `/work`, as the system
+// resolves it: '..' goes up, '.' and empty parts stay, '/' at the start is
+// the root.
+function resolveFolder(prefix) {
+  const parts = prefix.split('/').slice(0, -1);
+  const stack = prefix.startsWith('/') ? [] : ['work'];
+  for (const part of parts) {
+    if (!part || part === '.') continue;
+    if (part === '..') stack.pop();
+    else stack.push(part);
+  }
+  return '/' + stack.join('/');
+}
+
+// The folders of an output prefix are made first, exactly as `mkdir -p` of
+// its folder part would: "a/../b/" makes a, then b beside it.
 function makeFolders(FS, prefix) {
   const parts = prefix.split('/').slice(0, -1);
-  let path = '/work';
+  const stack = prefix.startsWith('/') ? [] : ['work'];
   for (const part of parts) {
-    if (!part || part === '.' || part === '..') continue;
-    path += `/${part}`;
-    try { FS.mkdir(path); } catch (e) { /* there already */ }
+    if (!part || part === '.') continue;
+    if (part === '..') {
+      stack.pop();
+      continue;
+    }
+    stack.push(part);
+    try { FS.mkdir('/' + stack.join('/')); } catch (e) { /* there already */ }
   }
 }
+
+// What the last run wrote outside /work, removed before the next one.
+let writtenOutside = [];
 
 function translate(module, { name, source, execPrefix, outputPrefix }) {
   const FS = module.FS;
   try { FS.mkdir('/work'); } catch (e) { /* there already */ }
   removeBelow(FS, '/work');
+  for (const path of writtenOutside) try { FS.unlink(path); } catch (e) { /* gone already */ }
+  writtenOutside = [];
   FS.writeFile(`/work/${name}`, source);
   makeFolders(FS, outputPrefix);
   FS.chdir('/work');
   const result = run(module, 'blockcfg', [name, execPrefix, outputPrefix]);
-  const files = filesBelow(FS, '/work', '', []).filter((f) => f.path !== name);
+  // Every file the run wrote begins with the output prefix, in the folder
+  // it names, wherever that is; each is shown under the path the run gave
+  // it.
+  const folder = resolveFolder(outputPrefix);
+  const given = outputPrefix.slice(0, outputPrefix.lastIndexOf('/') + 1);
+  const start = outputPrefix.slice(outputPrefix.lastIndexOf('/') + 1);
+  const files = [];
+  let names = [];
+  try { names = FS.readdir(folder); } catch (e) { /* no folder: nothing written */ }
+  for (const entry of names.sort()) {
+    const full = `${folder === '/' ? '' : folder}/${entry}`;
+    if (!entry.startsWith(start) || !entry.endsWith('.cfg') || FS.isDir(FS.stat(full).mode)) continue;
+    if (full === `/work/${name}`) continue;
+    files.push({ path: given + entry, bytes: FS.readFile(full) });
+    if (!full.startsWith('/work/')) writtenOutside.push(full);
+  }
   return { status: result.status, messages: result.stderr, files };
 }
 
