@@ -263,6 +263,22 @@ test('outputs outside the script\'s folder are shown and zipped', async () => {
   await page.close();
 });
 
+// The page says it is loading, and where the translator cannot be loaded
+// it says so in a banner, with no error left unhandled.
+test('a translator that cannot be loaded is a banner, not empty panes', async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.route('**/*.wasm', (route) => route.abort());
+  await page.goto(base);
+  await page.waitForSelector('#failure:not([hidden])', { timeout: 30000 });
+  assert.match(await page.textContent('#failure'), /could not load the translator/);
+  assert.strictEqual(await page.isVisible('#loading'), false);
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
+
 test('once loaded, the page works offline', async () => {
   const context = await browser.newContext();
   const page = await context.newPage();

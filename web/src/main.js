@@ -40,10 +40,20 @@ const worker = new Worker('./worker.js');
 let nextId = 1;
 const pending = new Map();
 worker.onmessage = (event) => {
+  if (event.data.failed) return failed(event.data.failed);
   const done = pending.get(event.data.id);
   pending.delete(event.data.id);
   done(event.data);
 };
+worker.onerror = (event) => { event.preventDefault(); failed(event.message || 'the worker did not start'); };
+
+// A banner that says the page cannot work, and why, in place of empty panes.
+function failed(why) {
+  $('loading').hidden = true;
+  const banner = $('failure');
+  banner.textContent = `The playground could not load the translator (${why}). Check the connection and reload the page.`;
+  banner.hidden = false;
+}
 function ask(message) {
   return new Promise((resolve) => {
     const id = nextId++;
@@ -369,6 +379,7 @@ async function start() {
     }
   };
   await refresh(performance.now());
+  $('loading').hidden = true;
   window.playground.ready = true;
   if ('serviceWorker' in navigator) navigator.serviceWorker.register('./sw.js').catch(() => {});
 }
@@ -376,4 +387,4 @@ async function start() {
 // What the browser test reads and drives.
 window.playground = { ready: false, monaco, get editor() { return editor; }, get translation() { return translation; },
   ask, lsp };
-start();
+start().catch((e) => failed(String(e && e.message ? e.message : e)));

@@ -5,9 +5,15 @@
 // status, its messages and every file it wrote.
 /* global importScripts, createPlayground */
 'use strict';
-importScripts('blockcfg_playground.js');
-
-const ready = createPlayground({ print: () => {}, printErr: () => {} });
+// Where the module cannot be loaded, the page is told, and shows why.
+let ready;
+try {
+  importScripts('blockcfg_playground.js');
+  ready = createPlayground({ print: () => {}, printErr: () => {} });
+} catch (e) {
+  ready = Promise.reject(e);
+}
+ready.catch((e) => self.postMessage({ failed: String(e && e.message ? e.message : e) }));
 
 function run(module, program, args) {
   return JSON.parse(module.ccall('playground_run', 'string', ['string'], [JSON.stringify({ program, args })]));
