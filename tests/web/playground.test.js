@@ -279,6 +279,34 @@ test('a translator that cannot be loaded is a banner, not empty panes', async ()
   await context.close();
 });
 
+// Light or dark by the system's setting, and by the toggle; screenshots of
+// both, on a desktop and a phone, are kept.
+test('the page follows the system\'s dark setting, and the toggle', async () => {
+  for (const [label, viewport] of [['desktop', { width: 1280, height: 800 }], ['phone', { width: 390, height: 844 }]]) {
+    const context = await browser.newContext({ colorScheme: 'dark', viewport });
+    const page = await context.newPage();
+    await page.goto(base);
+    await page.waitForFunction(() => window.playground && window.playground.ready, null, { timeout: 30000 });
+    const background = () => page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+    assert.strictEqual(await page.evaluate(() => document.documentElement.dataset.theme), 'dark');
+    const dark = await background();
+    await page.screenshot({ path: path.join(artifacts, `${label}-dark.png`) });
+    // The editor takes the width, and typing in it translates.
+    const box = await page.locator('#editor').boundingBox();
+    assert.ok(box.width >= Math.min(300, viewport.width / 3), `${label}: the editor is ${box.width} px wide`);
+    const before = await page.evaluate(() => window.playground.lastRefresh.version);
+    await page.click('#editor .view-lines');
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type('// typed\n');
+    await page.waitForFunction((v) => window.playground.lastRefresh.version > v, before);
+    await page.click('#theme');
+    assert.strictEqual(await page.evaluate(() => document.documentElement.dataset.theme), 'light');
+    assert.notStrictEqual(await background(), dark);
+    await page.screenshot({ path: path.join(artifacts, `${label}-light.png`) });
+    await context.close();
+  }
+});
+
 test('once loaded, the page works offline', async () => {
   const context = await browser.newContext();
   const page = await context.newPage();

@@ -144,6 +144,37 @@ monaco.editor.defineTheme('blockcfg', {
   ],
   colors: {},
 });
+monaco.editor.defineTheme('blockcfg-dark', {
+  base: 'vs-dark', inherit: true,
+  rules: [
+    { token: 'comment', foreground: '8b949e' },
+    { token: 'keyword', foreground: 'd2a8ff', fontStyle: 'bold' },
+    { token: 'entity.name.function', foreground: '79c0ff' },
+    { token: 'punctuation', foreground: 'c9d1d9', fontStyle: 'bold' },
+    { token: 'string', foreground: '7ee787' },
+    { token: 'variable', foreground: 'e3b341' },
+    { token: 'constant', foreground: 'ffa657' },
+    { token: 'invalid.illegal', foreground: 'ff7b72', fontStyle: 'underline' },
+    { token: 'invalid.deprecated', foreground: 'f0883e', fontStyle: 'italic underline' },
+  ],
+  colors: {},
+});
+
+// ---- Light or dark: the system's setting, until the toggle chooses, which
+// the page then keeps.
+const darkQuery = window.matchMedia('(prefers-color-scheme: dark)');
+let themeChoice = null;
+function chosenTheme() {
+  try { return themeChoice || localStorage.getItem('blockcfg-playground-theme'); } catch (e) { return themeChoice; }
+}
+function applyTheme() {
+  const dark = (chosenTheme() || (darkQuery.matches ? 'dark' : 'light')) === 'dark';
+  document.documentElement.dataset.theme = dark ? 'dark' : 'light';
+  monaco.editor.setTheme(dark ? 'blockcfg-dark' : 'blockcfg');
+  $('theme').textContent = dark ? 'Light' : 'Dark';
+  $('theme').setAttribute('aria-label', dark ? 'Use the light theme' : 'Use the dark theme');
+}
+darkQuery.addEventListener('change', applyTheme);
 
 // ---- The output: one tab per file, and the messages.
 let translation = { status: 0, messages: '', files: [] };
@@ -339,9 +370,10 @@ async function start() {
   model = monaco.editor.createModel(shared ? shared.source : stored !== null ? stored : examples['demo.src'], 'blockcfg',
     monaco.Uri.parse(uri));
   editor = monaco.editor.create($('editor'), {
-    model, theme: 'blockcfg', automaticLayout: true, minimap: { enabled: false }, insertSpaces: true, tabSize: 2,
+    model, theme: darkQuery.matches ? 'blockcfg-dark' : 'blockcfg', automaticLayout: true, minimap: { enabled: false }, insertSpaces: true, tabSize: 2,
     renderWhitespace: 'all', unicodeHighlight: { invisibleCharacters: true, ambiguousCharacters: true },
   });
+  applyTheme();
   await lsp('initialize', { processId: null, rootUri: null, capabilities: { general: { positionEncodings: ['utf-16'] } } });
   await lsp('initialized', {}, true);
   await lsp('textDocument/didOpen', { textDocument: { uri, languageId: 'blockcfg', version, text: model.getValue() } }, true);
@@ -361,6 +393,11 @@ async function start() {
     model.pushEditOperations([], [{ range: model.getFullModelRange(), text: examples[menu.value] }], () => null);
   };
   $('download').onclick = download;
+  $('theme').onclick = () => {
+    themeChoice = document.documentElement.dataset.theme === 'dark' ? 'light' : 'dark';
+    try { localStorage.setItem('blockcfg-playground-theme', themeChoice); } catch (e) { /* for this visit only */ }
+    applyTheme();
+  };
   // A script that blockcfg-fmt leaves as it is shows why, as it prints it.
   $('format').onclick = async () => {
     const { result } = await ask({ kind: 'format', name: name(), source: model.getValue() });
