@@ -307,6 +307,34 @@ test('the page follows the system\'s dark setting, and the toggle', async () => 
   }
 });
 
+// Many files scroll in their strip, with the status and the messages in
+// view; the shown file copies; the script's name is the writer's, and the
+// command line and the zip follow it.
+test('many files, copying a file, and the script\'s name', async () => {
+  const { page, errors } = await openPage(base);
+  const lines = [];
+  for (let i = 0; i < 293; i++) lines.push(`function f${i}`, '{', '  say hi', '}');
+  await setText(page, lines.join('\n') + '\n');
+  const strip = await page.locator('#tabs').boundingBox();
+  assert.ok(strip.height < 120, `the strip of tabs is ${strip.height} px high`);
+  const messages = await page.locator('#messages').boundingBox();
+  assert.ok(messages.y + 20 < page.viewportSize().height, 'the messages are below the fold');
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: new URL(page.url()).origin });
+  await page.click('#copy-file');
+  assert.strictEqual(await page.evaluate(() => navigator.clipboard.readText()), await page.textContent('#file'));
+  assert.match(await page.textContent('#notice'), /^Copied /);
+  const before = await page.evaluate(() => window.playground.lastRefresh.version);
+  await page.fill('#script-name', 'menu.src');
+  await page.waitForFunction((v) => window.playground.lastRefresh.version > v, before);
+  assert.match(await page.textContent('#command'), /^\$ blockcfg menu\.src /);
+  const files = await page.evaluate(() => window.playground.translation.files.map((f) => f.path));
+  assert.strictEqual(files[0], 'cfg/menu.cfg');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  assert.strictEqual(download.suggestedFilename(), 'menu.zip');
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
 test('once loaded, the page works offline', async () => {
   const context = await browser.newContext();
   const page = await context.newPage();

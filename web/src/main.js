@@ -217,7 +217,11 @@ function showOutline(symbols) {
   for (const symbol of symbols || []) add(symbol, 0);
 }
 
-const name = () => 'demo.src';
+// The script's file name, as the writer gives it: one name, no folder.
+const name = () => {
+  const given = $('script-name').value.trim();
+  return given && !/[\\/]/.test(given) && given !== '.' && given !== '..' ? given : 'demo.src';
+};
 const prefixes = () => ({ execPrefix: $('exec').value, outputPrefix: $('output').value });
 
 // Every change is checked and translated; the time from the change to both
@@ -378,7 +382,17 @@ async function start() {
   await lsp('initialized', {}, true);
   await lsp('textDocument/didOpen', { textDocument: { uri, languageId: 'blockcfg', version, text: model.getValue() } }, true);
   model.onDidChangeContent(schedule);
-  for (const id of ['exec', 'output']) $(id).addEventListener('input', schedule);
+  for (const id of ['exec', 'output', 'script-name']) $(id).addEventListener('input', schedule);
+  $('copy-file').onclick = async () => {
+    const file = translation.files[Math.min(shownTab, translation.files.length - 1)];
+    if (!file) return;
+    try {
+      await navigator.clipboard.writeText(new TextDecoder().decode(file.bytes));
+      notice(`Copied ${file.path}.`);
+    } catch (e) {
+      notice(`The clipboard refused ${file.path}: select its text below and copy it.`);
+    }
+  };
   // An example replaces only an example, or what the writer agrees to lose.
   let shown = menu.value;
   menu.onchange = () => {
