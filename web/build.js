@@ -46,11 +46,23 @@ fs.writeFileSync(path.join(out, 'language.html'), '<!doctype html>\n<meta charse
   + '<style>body{max-width:50em;margin:2em auto;font:15px system-ui,sans-serif}pre{background:#f4f4f4;padding:8px}</style>\n' + guide);
 
 // The cache is named by what it holds, so that a new build replaces it.
-const listed = fs.readdirSync(out).filter((f) => f !== 'sw.js').sort();
+const listed = fs.readdirSync(out).filter((f) => f !== 'sw.js' && !/\.(gz|br)$/.test(f)).sort();
 const hash = require('node:crypto').createHash('sha256');
 for (const f of listed) hash.update(f).update(fs.readFileSync(path.join(out, f)));
 const version = hash.digest('hex').slice(0, 16);
 const files = ['./', ...listed.map((f) => `./${f}`)];
 fs.writeFileSync(path.join(out, 'sw.js'), fs.readFileSync(path.join(__dirname, 'sw.js'), 'utf8')
   .replace('@VERSION@', version).replace('@FILES@', JSON.stringify(files)));
-console.log(`playground: wrote ${out}`);
+// Precompressed copies beside each file, which static hosts send as they
+// are to a browser that takes them; what a first visit costs is printed.
+const zlib = require('node:zlib');
+let sent = 0;
+for (const f of [...listed, 'sw.js']) {
+  const data = fs.readFileSync(path.join(out, f));
+  const brotli = zlib.brotliCompressSync(data, { params: {
+    [zlib.constants.BROTLI_PARAM_QUALITY]: 11, [zlib.constants.BROTLI_PARAM_SIZE_HINT]: data.length } });
+  fs.writeFileSync(path.join(out, `${f}.gz`), zlib.gzipSync(data, { level: 9 }));
+  fs.writeFileSync(path.join(out, `${f}.br`), brotli);
+  if (f !== 'language.html') sent += brotli.length;
+}
+console.log(`playground: wrote ${out}; a first visit takes ${(sent / 1024).toFixed(0)} KB from a host that sends brotli`);

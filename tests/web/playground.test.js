@@ -31,8 +31,12 @@ function serve() {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    response.end(fs.readFileSync(file));
+    // As a host that sends the precompressed copies does.
+    const brotli = /\bbr\b/.test(request.headers['accept-encoding'] || '') && fs.existsSync(`${file}.br`);
+    const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' };
+    if (brotli) headers['Content-Encoding'] = 'br';
+    response.writeHead(200, headers);
+    response.end(fs.readFileSync(brotli ? `${file}.br` : file));
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
@@ -333,6 +337,24 @@ test('many files, copying a file, and the script\'s name', async () => {
   assert.strictEqual(download.suggestedFilename(), 'menu.zip');
   assert.deepStrictEqual(errors, []);
   await page.close();
+});
+
+// The first visit on a slow link, as a host that sends the precompressed
+// copies serves it: printed, not asserted.
+test('the first translation on a 10 Mbit/s link with 40 ms latency; the time is printed', async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions', {
+    offline: false, latency: 40, downloadThroughput: (10 * 1000 * 1000) / 8, uploadThroughput: (5 * 1000 * 1000) / 8 });
+  let received = 0;
+  cdp.on('Network.loadingFinished', (event) => { received += event.encodedDataLength; });
+  const started = Date.now();
+  await page.goto(base);
+  await page.waitForFunction(() => window.playground && window.playground.ready, null, { timeout: 60000 });
+  console.log(`first translation on screen at 10 Mbit/s, 40 ms: ${Date.now() - started} ms, ${(received / 1024).toFixed(0)} KB received`);
+  await context.close();
 });
 
 test('once loaded, the page works offline', async () => {
