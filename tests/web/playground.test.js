@@ -357,6 +357,39 @@ test('the first translation on a 10 Mbit/s link with 40 ms latency; the time is 
   await context.close();
 });
 
+// A keyboard leaves the editor (Ctrl+M, shown on the page) and reaches the
+// outline and the output tabs; axe-core finds no serious or critical
+// violation, light or dark.
+test('keyboard and screen readers', async () => {
+  for (const colorScheme of ['light', 'dark']) {
+    const context = await browser.newContext({ colorScheme });
+    const page = await context.newPage();
+    await page.goto(base);
+    await page.waitForFunction(() => window.playground && window.playground.ready, null, { timeout: 30000 });
+    await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
+    const violations = await page.evaluate(async () => (await axe.run()).violations
+      .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+      .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+    assert.deepStrictEqual(violations, [], colorScheme);
+    if (colorScheme === 'light') {
+      assert.match(await page.textContent('#tab-hint'), /Ctrl\+M/);
+      await page.click('#editor .view-lines');
+      await page.keyboard.press('Control+m');
+      const reached = new Set();
+      for (let i = 0; i < 40 && reached.size < 2; i++) {
+        await page.keyboard.press('Tab');
+        const where = await page.evaluate(() => {
+          const at = document.activeElement;
+          return at.closest('#outline') ? 'outline' : at.getAttribute('role') === 'tab' ? 'tab' : '';
+        });
+        if (where) reached.add(where);
+      }
+      assert.deepStrictEqual([...reached].sort(), ['outline', 'tab']);
+    }
+    await context.close();
+  }
+});
+
 test('once loaded, the page works offline', async () => {
   const context = await browser.newContext();
   const page = await context.newPage();

@@ -25,6 +25,9 @@ import 'monaco-editor/features/cursorUndo/register.js';
 import 'monaco-editor/features/unicodeHighlighter/register.js';
 import 'monaco-editor/features/codicon/register.js';
 import 'monaco-editor/features/codeEditor/register.js';
+// Ctrl+M: Tab moves the focus instead of indenting, so that a keyboard
+// leaves the editor.
+import 'monaco-editor/editor/contrib/toggleTabFocusMode/browser/toggleTabFocusMode.js';
 import * as vsctm from 'vscode-textmate';
 import * as oniguruma from 'vscode-oniguruma';
 import { zipFiles } from './zip.js';
@@ -134,15 +137,16 @@ monaco.editor.defineTheme('blockcfg', {
   rules: [
     { token: 'comment', foreground: '6a737d' },
     { token: 'keyword', foreground: 'a626a4', fontStyle: 'bold' },
-    { token: 'entity.name.function', foreground: '4078f2' },
+    { token: 'entity.name.function', foreground: '2f5fd0' },
     { token: 'punctuation', foreground: '383a42', fontStyle: 'bold' },
-    { token: 'string', foreground: '50a14f' },
-    { token: 'variable', foreground: 'c18401' },
-    { token: 'constant', foreground: '986801' },
-    { token: 'invalid.illegal', foreground: 'e45649', fontStyle: 'underline' },
-    { token: 'invalid.deprecated', foreground: 'c45500', fontStyle: 'italic underline' },
+    { token: 'string', foreground: '2f7a2e' },
+    { token: 'variable', foreground: '8a5d00' },
+    { token: 'constant', foreground: '8a5600' },
+    { token: 'invalid.illegal', foreground: 'b3261e', fontStyle: 'underline' },
+    { token: 'invalid.deprecated', foreground: 'a04400', fontStyle: 'italic underline' },
   ],
-  colors: {},
+  // Every text in the editor readable at 4.5:1, line numbers too.
+  colors: { 'editorLineNumber.foreground': '#5f6b76', 'editorLineNumber.dimmedForeground': '#5f6b76' },
 });
 monaco.editor.defineTheme('blockcfg-dark', {
   base: 'vs-dark', inherit: true,
@@ -157,7 +161,7 @@ monaco.editor.defineTheme('blockcfg-dark', {
     { token: 'invalid.illegal', foreground: 'ff7b72', fontStyle: 'underline' },
     { token: 'invalid.deprecated', foreground: 'f0883e', fontStyle: 'italic underline' },
   ],
-  colors: {},
+  colors: { 'editorLineNumber.foreground': '#8b949e', 'editorLineNumber.dimmedForeground': '#8b949e' },
 });
 
 // ---- Light or dark: the system's setting, until the toggle chooses, which
@@ -186,6 +190,9 @@ function showTranslation() {
     const tab = document.createElement('button');
     tab.textContent = file.path;
     tab.className = i === shownTab ? 'tab shown' : 'tab';
+    tab.setAttribute('role', 'tab');
+    tab.setAttribute('aria-selected', String(i === shownTab));
+    tab.setAttribute('aria-controls', 'file');
     tab.onclick = () => { shownTab = i; showTranslation(); };
     tabs.append(tab);
   });
@@ -203,14 +210,18 @@ function showOutline(symbols) {
   const list = $('outline');
   list.replaceChildren();
   const add = (symbol, depth) => {
+    // A button, so that a keyboard reaches it and Enter goes to the block.
     const item = document.createElement('li');
-    item.textContent = symbol.name;
-    item.style.paddingLeft = `${depth}em`;
-    item.onclick = () => {
+    const go = document.createElement('button');
+    go.type = 'button';
+    go.textContent = symbol.name;
+    go.style.paddingLeft = `${depth}em`;
+    go.onclick = () => {
       editor.revealLineInCenter(symbol.selectionRange.start.line + 1);
       editor.setPosition({ lineNumber: symbol.selectionRange.start.line + 1, column: 1 });
       editor.focus();
     };
+    item.append(go);
     list.append(item);
     for (const child of symbol.children || []) add(child, depth + 1);
   };
