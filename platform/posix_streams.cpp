@@ -2,6 +2,7 @@
 // whole.
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -149,6 +150,9 @@ bool read_file_start(const std::string& path, std::size_t size, std::string& byt
     closing opened{open_to_read(path, reason)};
     struct stat status {};
     if (opened.fd < 0 || ::fstat(opened.fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    // No more than the file holds is taken: a start of 64 MB asked of a
+    // small file costs its size.
+    size = std::min(size, static_cast<std::size_t>(status.st_size) + 1);
     bytes.assign(size, '\0');
     std::size_t done = 0;
     for (ssize_t got; done < size; done += static_cast<std::size_t>(got)) {

@@ -198,6 +198,7 @@ bool read_file_start(const std::string& path, std::size_t size, std::string& byt
         ~closing() { close_source(file); }
     } opened{file};
     if (!file.regular) return false;
+    size = std::min(size, file.size + 1);  // no more than the file holds
     bytes.assign(size, '\0');
     std::size_t done = 0;
     for (std::ptrdiff_t got; done < size; done += static_cast<std::size_t>(got))
