@@ -303,6 +303,16 @@ test('the page follows the system\'s dark setting, and the toggle', async () => 
     await page.keyboard.press('Control+End');
     await page.keyboard.type('// typed\n');
     await page.waitForFunction((v) => window.playground.lastRefresh.version > v, before);
+    if (label === 'desktop') {
+      // Dragging the corner of the script's side resizes the two sides.
+      const left = await page.locator('#left').boundingBox();
+      await page.mouse.move(left.x + left.width - 3, left.y + left.height - 3);
+      await page.mouse.down();
+      await page.mouse.move(left.x + left.width - 203, left.y + left.height - 3, { steps: 5 });
+      await page.mouse.up();
+      const resized = await page.locator('#left').boundingBox();
+      assert.ok(resized.width < left.width - 100, `the script's side is ${resized.width} px, was ${left.width}`);
+    }
     await page.click('#theme');
     assert.strictEqual(await page.evaluate(() => document.documentElement.dataset.theme), 'light');
     assert.notStrictEqual(await background(), dark);
