@@ -218,19 +218,16 @@ struct source_checker : walk_visitor {
         std::size_t blank = first_blank(line);
         if (blank == std::string_view::npos) {
             add_word(line);
-        } else if (line.front() == 's') {
-            add_if_call(line, blank);
+        } else if (line.front() == 's' && line.starts_with(call_command)) {
+            add_call(line);
         } else {
-            std::string_view word = line.substr(0, blank);
-            first_words.add(word);
-            if (defined.may_hold(word)) add_if_argued(word);
+            first_word_seen(line.substr(0, blank));
         }
     }
 
-    // A call of a variable, or a first word that may name a function.
-    [[gnu::noinline]] void add_if_call(std::string_view line, std::size_t blank) {
-        if (line.starts_with(call_command)) return add_call(line);
-        std::string_view word = line.substr(0, blank);
+    // The first word of a statement with words after it, which may name a
+    // function defined before or after it.
+    void first_word_seen(std::string_view word) {
         first_words.add(word);
         if (defined.may_hold(word)) add_if_argued(word);
     }

@@ -126,6 +126,11 @@ struct edit_run {
         }
         out.append(text, copied);
         text = std::move(out);
+        start_over();
+    }
+
+    // A run begins again from the text as it now is.
+    void start_over() {
         edits.clear();
         view.reset();
         down = false;
@@ -142,8 +147,7 @@ void apply_changes(lsp_document& document, position_encoding encoding,
     edit_run run{text, encoding};
     for (const text_document_content_change& change : changes) {
         if (!change.range) {
-            run.edits.clear();
-            run.view.reset();
+            run.start_over();
             text = change.text;
             continue;
         }
@@ -152,11 +156,11 @@ void apply_changes(lsp_document& document, position_encoding encoding,
         if (run.add(range, change.text)) continue;
         run.flush();
         if (!run.add(range, change.text)) {
+            // An edit the run cannot follow, on its own.
             const document_view& view = run.base();
             std::size_t from = view.offset(range.start), to = view.offset(range.end);
-            if (to < from) std::swap(from, to);
             text.replace(from, to - from, change.text);
-            run.view.reset();
+            run.start_over();
         }
     }
     run.flush();

@@ -44,24 +44,25 @@ void exit_notification(lsp_server& server) { server.exited = true; }
 
 namespace {
 
-// Whether the file a document stands for begins with a byte order mark;
-// what is no regular file (a FIFO, a device) is not read.
-bool file_begins_with_byte_order_mark(const std::string& uri) {
-    std::optional<std::string> path = path_of_uri(uri);
-    std::string first;
-    return path && platform::read_file_start(*path, 3, first) && first == "\xEF\xBB\xBF";
-}
-
-// The file's bytes where a lone CR ends a line in them; none otherwise, or
-// where the file is too large to hold beside the document.
-std::optional<std::string> lone_cr_file_of(const std::string& uri) {
+// What the file a document stands for holds that the editor may not show:
+// a byte order mark at its start, and lone CRs that end its lines (its
+// bytes are then kept, where they are not too large to hold beside the
+// document). The file is read once, and only a regular file: a FIFO or a
+// device is neither waited for nor read.
+void read_file_of(const std::string& uri, lsp_document& document) {
+    document.hidden_byte_order_mark = false;
+    document.lone_cr_file.reset();
     std::optional<std::string> path = path_of_uri(uri);
     std::string bytes;
-    if (!path || !platform::read_file_start(*path, max_message_size + 1, bytes) || bytes.size() > max_message_size)
-        return std::nullopt;
-    for (std::size_t at = bytes.find('\r'); at != std::string::npos; at = bytes.find('\r', at + 1))
-        if (at + 1 == bytes.size() || bytes[at + 1] != '\n') return bytes;
-    return std::nullopt;
+    if (!path || !platform::read_file_start(*path, max_message_size + 1, bytes)) return;
+    document.hidden_byte_order_mark = bytes.starts_with("\xEF\xBB\xBF");
+    if (bytes.size() > max_message_size) return;
+    for (std::size_t at = bytes.find('\r'); at != std::string::npos; at = bytes.find('\r', at + 1)) {
+        if (at + 1 == bytes.size() || bytes[at + 1] != '\n') {
+            document.lone_cr_file = std::move(bytes);
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -69,8 +70,7 @@ std::optional<std::string> lone_cr_file_of(const std::string& uri) {
 published did_open(lsp_server& server, const did_open_params& params) {
     const text_document_item& item = params.text_document;
     lsp_document opened{item.text, item.version.value_or(0)};
-    opened.hidden_byte_order_mark = file_begins_with_byte_order_mark(item.uri);
-    opened.lone_cr_file = lone_cr_file_of(item.uri);
+    read_file_of(item.uri, opened);
     lsp_document& document = server.documents[item.uri] = std::move(opened);
     return publish_diagnostics(server, item.uri, document);
 }
@@ -83,12 +83,11 @@ published did_change(lsp_server& server, const did_change_params& params) {
     return publish_diagnostics(server, params.text_document.uri, document);
 }
 
-// A save may have added or dropped the mark.
+// A save may have added or dropped the mark or the lone CRs.
 published did_save(lsp_server& server, const did_save_params& params) {
     const std::string& uri = params.text_document.uri;
     lsp_document& document = document_of(server.documents, uri);
-    document.hidden_byte_order_mark = file_begins_with_byte_order_mark(uri);
-    document.lone_cr_file = lone_cr_file_of(uri);
+    read_file_of(uri, document);
     document.analysis.reset();
     return publish_diagnostics(server, uri, document);
 }

@@ -84,6 +84,23 @@ bool write_standard_output(std::string_view bytes) { return write_output({STDOUT
 namespace {
 
 // The whole of the regular file open at `fd`.
+// Reads into `bytes` until it is full or the file ends; how much came, and
+// the error that stopped it (0 at the end of the file).
+std::size_t read_into(int fd, std::string& bytes, int& error) {
+    std::size_t done = 0;
+    error = 0;
+    for (ssize_t got; done < bytes.size(); done += static_cast<std::size_t>(got)) {
+        got = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR)
+            got = 0;
+        else if (got <= 0) {
+            error = got < 0 ? errno : 0;
+            break;
+        }
+    }
+    return done;
+}
+
 bool read_descriptor(int fd, std::string& bytes, file_stamp& stamp, std::string& reason) {
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
@@ -99,18 +116,8 @@ bool read_descriptor(int fd, std::string& bytes, file_stamp& stamp, std::string&
     bytes.reserve(static_cast<std::size_t>(status.st_size));
     advise_huge_pages(bytes.data(), bytes.capacity());
     bytes.resize(static_cast<std::size_t>(status.st_size));
-    std::size_t done = 0;
     int error = 0;
-    for (ssize_t got; done < bytes.size(); done += static_cast<std::size_t>(got)) {
-        got = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (got < 0 && errno == EINTR)
-            got = 0;
-        else if (got <= 0) {
-            error = got < 0 ? errno : 0;
-            break;
-        }
-    }
-    if (done == bytes.size()) return true;
+    if (read_into(fd, bytes, error) == bytes.size()) return true;
     reason = error ? std::strerror(error) : "it was cut short while being read";
     return false;
 }
@@ -154,15 +161,8 @@ bool read_file_start(const std::string& path, std::size_t size, std::string& byt
     // small file costs its size.
     size = std::min(size, static_cast<std::size_t>(status.st_size) + 1);
     bytes.assign(size, '\0');
-    std::size_t done = 0;
-    for (ssize_t got; done < size; done += static_cast<std::size_t>(got)) {
-        got = ::read(opened.fd, bytes.data() + done, size - done);
-        if (got < 0 && errno == EINTR)
-            got = 0;
-        else if (got <= 0)
-            break;
-    }
-    bytes.resize(done);
+    int error = 0;
+    bytes.resize(read_into(opened.fd, bytes, error));
     return true;
 }
 

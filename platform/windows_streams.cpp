@@ -149,18 +149,27 @@ std::string open_failure(const std::string& path) {
 }
 
 // The whole of the regular file `file`, left open.
+// Reads into `bytes` until it is full or the file ends; how much came, and
+// whether a read failed.
+std::size_t read_into(source_file& file, std::string& bytes, bool& failed) {
+    std::size_t done = 0;
+    std::ptrdiff_t got = 0;
+    for (; done < bytes.size(); done += static_cast<std::size_t>(got))
+        if ((got = read_source(file, bytes.data() + done, bytes.size() - done)) <= 0) break;
+    failed = got < 0;
+    return done;
+}
+
 bool read_open_source(source_file& file, std::string& bytes, file_stamp& stamp, std::string& reason) {
     if (!file.regular || !stamp_of(handle_of(file.handle), stamp)) {
         reason = "not a regular file";
         return false;
     }
     bytes.assign(file.size, '\0');
-    std::size_t done = 0;
-    std::ptrdiff_t got = 0;
-    for (; done < bytes.size(); done += static_cast<std::size_t>(got))
-        if ((got = read_source(file, bytes.data() + done, bytes.size() - done)) <= 0) break;
-    if (done != bytes.size()) reason = got < 0 ? last_error_text() : "it was cut short while being read";
-    return done == bytes.size();
+    bool failed = false;
+    if (read_into(file, bytes, failed) == bytes.size()) return true;
+    reason = failed ? last_error_text() : "it was cut short while being read";
+    return false;
 }
 
 }  // namespace
@@ -200,10 +209,8 @@ bool read_file_start(const std::string& path, std::size_t size, std::string& byt
     if (!file.regular) return false;
     size = std::min(size, file.size + 1);  // no more than the file holds
     bytes.assign(size, '\0');
-    std::size_t done = 0;
-    for (std::ptrdiff_t got; done < size; done += static_cast<std::size_t>(got))
-        if ((got = read_source(file, bytes.data() + done, size - done)) <= 0) break;
-    bytes.resize(done);
+    bool failed = false;
+    bytes.resize(read_into(file, bytes, failed));
     return true;
 }
 

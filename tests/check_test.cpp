@@ -30,6 +30,15 @@ captured run_check(const std::vector<std::string>& args) {
     return capture([&](std::FILE* out, std::FILE* err) { return run_blockcfg_check(args, {out, err, false, false}); });
 }
 
+// The names of the diagnostics a source gives that `counts`, in order,
+// separated by spaces.
+std::string names_found(std::string_view source, bool (*counts)(const diagnostic&) = nullptr) {
+    std::string found;
+    for (const diagnostic& d : check_source(source_from_text(source)).diagnostics)
+        if (!counts || counts(d)) found += std::string(found.empty() ? "" : " ") + std::string(name_of(d));
+    return found;
+}
+
 class check_case : public testing::TestWithParam<std::string> {};
 
 TEST_P(check_case, gnu_output_matches) {
@@ -222,11 +231,12 @@ TEST(check_precision, warnings_only_where_the_line_reads_otherwise_than_meant) {
                              "\n  {\n  }\n}\n";
         // The "{" after a statement is a stray brace of its own; only the
         // warnings about the line itself count here.
-        std::string found;
-        for (const diagnostic& d : check_source(source_from_text(source)).diagnostics)
-            if (level_of(d) == severity::warning && name_of(d) != "stray-brace")
-                found += std::string(found.empty() ? "" : " ") + std::string(name_of(d));
-        EXPECT_EQ(found, warning) << line;
+        EXPECT_EQ(names_found(source,
+                              [](const diagnostic& d) {
+                                  return level_of(d) == severity::warning && name_of(d) != "stray-brace";
+                              }),
+                  warning)
+            << line;
     }
 }
 
@@ -291,10 +301,7 @@ TEST(check_precision, a_function_called_with_words_wherever_it_is_defined) {
         {"function f\n{\n  later now\n}\nbogus\nfunction later\n{\n}\n", "unknown-line"},
     };
     for (const auto& [source, warning] : cases) {
-        std::string found;
-        for (const diagnostic& d : check_source(source_from_text(source)).diagnostics)
-            found += std::string(found.empty() ? "" : " ") + std::string(name_of(d));
-        EXPECT_EQ(found, warning) << source;
+        EXPECT_EQ(names_found(source), warning) << source;
     }
 }
 

@@ -132,37 +132,26 @@ monaco.languages.setLanguageConfiguration('blockcfg', {
   autoClosingPairs: [{ open: '{', close: '}' }, { open: '"', close: '"' }, { open: "'", close: "'" }],
   onEnterRules: [{ beforeText: /^\s*\{\s*$/, action: { indentAction: monaco.languages.IndentAction.Indent } }],
 });
-monaco.editor.defineTheme('blockcfg', {
-  base: 'vs', inherit: true,
-  rules: [
-    { token: 'comment', foreground: '6a737d' },
-    { token: 'keyword', foreground: 'a626a4', fontStyle: 'bold' },
-    { token: 'entity.name.function', foreground: '2f5fd0' },
-    { token: 'punctuation', foreground: '383a42', fontStyle: 'bold' },
-    { token: 'string', foreground: '2f7a2e' },
-    { token: 'variable', foreground: '8a5d00' },
-    { token: 'constant', foreground: '8a5600' },
-    { token: 'invalid.illegal', foreground: 'b3261e', fontStyle: 'underline' },
-    { token: 'invalid.deprecated', foreground: 'a04400', fontStyle: 'italic underline' },
-  ],
-  // Every text in the editor readable at 4.5:1, line numbers too.
-  colors: { 'editorLineNumber.foreground': '#5f6b76', 'editorLineNumber.dimmedForeground': '#5f6b76' },
-});
-monaco.editor.defineTheme('blockcfg-dark', {
-  base: 'vs-dark', inherit: true,
-  rules: [
-    { token: 'comment', foreground: '8b949e' },
-    { token: 'keyword', foreground: 'd2a8ff', fontStyle: 'bold' },
-    { token: 'entity.name.function', foreground: '79c0ff' },
-    { token: 'punctuation', foreground: 'c9d1d9', fontStyle: 'bold' },
-    { token: 'string', foreground: '7ee787' },
-    { token: 'variable', foreground: 'e3b341' },
-    { token: 'constant', foreground: 'ffa657' },
-    { token: 'invalid.illegal', foreground: 'ff7b72', fontStyle: 'underline' },
-    { token: 'invalid.deprecated', foreground: 'f0883e', fontStyle: 'italic underline' },
-  ],
-  colors: { 'editorLineNumber.foreground': '#8b949e', 'editorLineNumber.dimmedForeground': '#8b949e' },
-});
+// The grammar's scopes in a light and a dark theme: each colour readable at
+// 4.5:1 on its background, line numbers too.
+const tokenStyles = [
+  ['comment', '6a737d', '8b949e'],
+  ['keyword', 'a626a4', 'd2a8ff', 'bold'],
+  ['entity.name.function', '2f5fd0', '79c0ff'],
+  ['punctuation', '383a42', 'c9d1d9', 'bold'],
+  ['string', '2f7a2e', '7ee787'],
+  ['variable', '8a5d00', 'e3b341'],
+  ['constant', '8a5600', 'ffa657'],
+  ['invalid.illegal', 'b3261e', 'ff7b72', 'underline'],
+  ['invalid.deprecated', 'a04400', 'f0883e', 'italic underline'],
+];
+for (const [theme, base, column, lineNumbers] of [['blockcfg', 'vs', 1, '#5f6b76'], ['blockcfg-dark', 'vs-dark', 2, '#8b949e']]) {
+  monaco.editor.defineTheme(theme, {
+    base, inherit: true,
+    rules: tokenStyles.map((style) => ({ token: style[0], foreground: style[column], ...(style[3] ? { fontStyle: style[3] } : {}) })),
+    colors: { 'editorLineNumber.foreground': lineNumbers, 'editorLineNumber.dimmedForeground': lineNumbers },
+  });
+}
 
 // ---- Light or dark: the system's setting, until the toggle chooses, which
 // the page then keeps.

@@ -43,34 +43,26 @@ function removeBelow(FS, folder) {
   }
 }
 
-// The folder a path's folder part names from `/work`, as the system
+// The folder a prefix's folder part names from `/work`, as the system
 // resolves it: '..' goes up, '.' and empty parts stay, '/' at the start is
-// the root.
-function resolveFolder(prefix) {
-  const parts = prefix.split('/').slice(0, -1);
+// the root. `made` is told each folder on the way, as `mkdir -p` makes
+// them: "a/../b/" makes a, then b beside it.
+function resolveFolder(prefix, made = () => {}) {
   const stack = prefix.startsWith('/') ? [] : ['work'];
-  for (const part of parts) {
-    if (!part || part === '.') continue;
-    if (part === '..') stack.pop();
-    else stack.push(part);
-  }
-  return '/' + stack.join('/');
-}
-
-// The folders of an output prefix are made first, exactly as `mkdir -p` of
-// its folder part would: "a/../b/" makes a, then b beside it.
-function makeFolders(FS, prefix) {
-  const parts = prefix.split('/').slice(0, -1);
-  const stack = prefix.startsWith('/') ? [] : ['work'];
-  for (const part of parts) {
+  for (const part of prefix.split('/').slice(0, -1)) {
     if (!part || part === '.') continue;
     if (part === '..') {
       stack.pop();
       continue;
     }
     stack.push(part);
-    try { FS.mkdir('/' + stack.join('/')); } catch (e) { /* there already */ }
+    made('/' + stack.join('/'));
   }
+  return '/' + stack.join('/');
+}
+
+function makeFolders(FS, prefix) {
+  resolveFolder(prefix, (path) => { try { FS.mkdir(path); } catch (e) { /* there already */ } });
 }
 
 // What the last run wrote outside /work, removed before the next one.
