@@ -243,7 +243,8 @@ nlohmann::json sarif_fixes(const std::string& uri, const std::vector<source_fix>
 
 }  // namespace
 
-std::string report_sarif(const std::vector<checked_file>& files, const std::string& version) {
+std::string report_sarif(const std::vector<checked_file>& files, const std::string& version,
+                         const std::string& reference) {
     // The rules are the table's rows that the checker reports, in its order.
     nlohmann::json rules = nlohmann::json::array();
     std::size_t rule_index[static_cast<std::size_t>(diag::count)] = {};
@@ -254,6 +255,7 @@ std::string report_sarif(const std::vector<checked_file>& files, const std::stri
             {{"id", kind->name},
              {"shortDescription", {{"text", kind->summary}}},
              {"defaultConfiguration", {{"level", kind->level == severity::warning ? "warning" : "error"}}}});
+        if (!reference.empty()) rules.back()["helpUri"] = reference + "#" + std::string(kind->name);
     }
     nlohmann::json results = nlohmann::json::array();
     report_files places(files);

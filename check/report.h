@@ -21,8 +21,10 @@ void report_gnu(std::FILE* out, const std::vector<checked_file>& files, bool col
 std::string report_json(const std::vector<checked_file>& files);
 
 // A SARIF 2.1.0 log, so that code scanning in CI shows the findings on the
-// lines they are about.
-std::string report_sarif(const std::vector<checked_file>& files, const std::string& version);
+// lines they are about; with a reference, each rule's helpUri is its
+// anchor there.
+std::string report_sarif(const std::vector<checked_file>& files, const std::string& version,
+                         const std::string& reference = {});
 
 // The address SARIF gives the file at `path`: relative with '/' separators,
 // or a file: URI for an absolute path, on every platform.

@@ -10,6 +10,7 @@
 #include "check/script_set.h"
 #include "commands/options.h"
 #include "commands/diff.h"
+#include "commands/reference.h"
 #include "platform/platform.h"
 #include "syntax/source.h"
 #include "version.h"
@@ -211,8 +212,9 @@ int check_all(const check_options& options, const check_streams& io) {
         report_gnu(io.err, files, color);
         print_count(io.err, files);
     } else {
-        std::string report =
-            options.format == output_format::json ? report_json(files) : report_sarif(files, BLOCKCFG_VERSION);
+        std::string report = options.format == output_format::json
+                                 ? report_json(files)
+                                 : report_sarif(files, BLOCKCFG_VERSION, installed_reference());
         std::fwrite(report.data(), 1, report.size(), io.out);
     }
     return failed ? 1 : 0;

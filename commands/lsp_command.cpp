@@ -1,6 +1,7 @@
 #include "commands/lsp_command.h"
 
 #include "commands/options.h"
+#include "commands/reference.h"
 #include "lsp/server.h"
 #include "lsp/transport.h"
 #include "version.h"
@@ -29,6 +30,8 @@ int run_blockcfg_lsp(const std::vector<std::string>& args, std::FILE* out, std::
     if (auto status = answer_help_or_version(args, usage, "blockcfg-lsp " BLOCKCFG_VERSION "\n", out))
         return finish_standard_output("blockcfg-lsp", out, err) ? *status : 1;
     lsp_server server;
+    // A client may name another page in initializationOptions.
+    server.diagnostic_reference = installed_reference();
     try {
         command_line line = read_command_line(args, options_table);
         if (!line.files.empty()) throw usage_error{"unknown option '" + line.files.front() + "'"};

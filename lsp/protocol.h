@@ -64,6 +64,7 @@ struct lsp_diagnostic {
     lsp_range range;
     diagnostic_severity severity = diagnostic_severity::error;
     std::optional<std::string> code;
+    std::optional<std::string> code_description;  // the address of the code's page: codeDescription.href
     std::string source = "blockcfg-check";
     std::string message;
     std::vector<diagnostic_related_information> related_information;  // left out when empty
@@ -185,6 +186,7 @@ struct code_action {
 struct blockcfg_settings {
     std::optional<std::string> exec_prefix;
     std::optional<std::string> output_prefix;
+    std::optional<std::string> diagnostic_reference;  // "diagnosticReference"
 };
 
 struct initialize_params {

@@ -13,7 +13,7 @@ std::optional<std::string> text_at(const json& object, const char* key) {
 }
 
 blockcfg_settings settings_of(const json& object) {
-    return {text_at(object, "execPrefix"), text_at(object, "outputPrefix")};
+    return {text_at(object, "execPrefix"), text_at(object, "outputPrefix"), text_at(object, "diagnosticReference")};
 }
 
 std::optional<long long> version_at(const json& item) {
@@ -136,6 +136,7 @@ void to_json(json& j, const lsp_text_edit& e) { j = {{"range", e.range}, {"newTe
 void to_json(json& j, const lsp_diagnostic& d) {
     j = {{"range", d.range}, {"severity", static_cast<int>(d.severity)}, {"source", d.source}, {"message", d.message}};
     if (d.code) j["code"] = *d.code;
+    if (d.code_description) j["codeDescription"] = {{"href", *d.code_description}};
     if (d.related_information.empty()) return;
     json related = json::array();
     for (const diagnostic_related_information& r : d.related_information)

@@ -15,7 +15,7 @@ namespace {
 // the lines read: before a '{' (it must follow its opener) or an 'else' (it
 // must follow its conditional's '}').
 std::optional<code_action> disable_on_line(const document_view& view, const std::string& uri, const diagnostic& d,
-                                           std::size_t start, std::size_t end) {
+                                           std::size_t start, std::size_t end, const std::string& reference) {
     std::string_view line = view.text.substr(start, end - start);
     std::size_t indent = std::min(line.find_first_not_of(' '), line.size());
     std::string_view rest = line.substr(indent);
@@ -27,7 +27,7 @@ std::optional<code_action> disable_on_line(const document_view& view, const std:
         std::string(indent, ' ') + std::string(directive_mark) + " disable=" + name + (crlf ? "\r\n" : "\n");
     return code_action{"Disable -W" + name + " on this line",
                        "quickfix",
-                       {protocol_diagnostic(view, uri, d)},
+                       {protocol_diagnostic(view, uri, d, reference)},
                        false,
                        {{{uri, {{view.range(start, start), directive}}}}}};
 }
@@ -41,6 +41,7 @@ std::vector<code_action> code_actions(lsp_server& server, const code_action_para
     const document_view& view = analysis.view;
     std::size_t from = view.offset(params.range.start);
     std::size_t to = view.offset(params.range.end);
+    const std::string& reference = server.diagnostic_reference;
     std::vector<code_action> actions;
     for (const diagnostic& d : analysis.checked.diagnostics) {
         if (level_of(d) != severity::warning) continue;
@@ -52,11 +53,11 @@ std::vector<code_action> code_actions(lsp_server& server, const code_action_para
             // Certain fixes are preferred: an editor may apply them alone.
             actions.push_back({repair.title,
                                "quickfix",
-                               {protocol_diagnostic(view, uri, d)},
+                               {protocol_diagnostic(view, uri, d, reference)},
                                repair.kind == applicability::certain,
                                {{{uri, edits}}}});
         }
-        if (std::optional<code_action> silence = disable_on_line(view, uri, d, start, end))
+        if (std::optional<code_action> silence = disable_on_line(view, uri, d, start, end, reference))
             actions.push_back(std::move(*silence));
     }
     return actions;

@@ -24,6 +24,9 @@ struct lsp_server {
     int indent = 2;
     std::string exec_prefix;    // for the translator, from the client's settings
     std::string output_prefix;  // where no .editorconfig sets one; the client's tab width does not count
+    // The address of the page that explains each diagnostic, at the anchor
+    // of its name; none is linked where it is empty.
+    std::string diagnostic_reference;
     document_store documents;
     // What the user is to be told (window/showMessage), sent after the
     // answer to the request that found it.

@@ -49,6 +49,7 @@ std::optional<translation_failure_place> failure_place(const check_result& check
 void apply_settings(lsp_server& server, const blockcfg_settings& settings) {
     if (settings.exec_prefix) server.exec_prefix = *settings.exec_prefix;
     if (settings.output_prefix) server.output_prefix = *settings.output_prefix;
+    if (settings.diagnostic_reference) server.diagnostic_reference = *settings.diagnostic_reference;
 }
 
 published did_change_configuration(lsp_server& server, const did_change_configuration_params& params) {

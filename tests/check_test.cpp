@@ -104,6 +104,20 @@ TEST(check_command, json_holds_every_field) {
     EXPECT_EQ(all[1]["message"], "Unknown line: '}'");
 }
 
+// Each rule of a SARIF log links to its anchor in the reference, where
+// there is one.
+TEST(check_sarif, rules_link_to_the_reference) {
+    std::vector<checked_file> files;
+    nlohmann::json linked =
+        nlohmann::json::parse(report_sarif(files, "1", "file:///usr/share/doc/blockcfg/diagnostics.html"));
+    const nlohmann::json& rules = linked["runs"][0]["tool"]["driver"]["rules"];
+    ASSERT_FALSE(rules.empty());
+    for (const nlohmann::json& rule : rules)
+        EXPECT_EQ(rule["helpUri"], "file:///usr/share/doc/blockcfg/diagnostics.html#" + rule["id"].get<std::string>());
+    nlohmann::json plain = nlohmann::json::parse(report_sarif(files, "1"));
+    EXPECT_FALSE(plain["runs"][0]["tool"]["driver"]["rules"][0].contains("helpUri"));
+}
+
 // SARIF counts columns in code points; the GNU prefix counts bytes.
 TEST(check_command, sarif_columns_count_code_points) {
     captured got = run_check({"--format=sarif", case_path("caret_after_tab_and_utf8.src")});

@@ -4,6 +4,7 @@
 // with names the table knows, each with the right severity.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
 #include <string>
 
@@ -102,6 +103,37 @@ TEST(diagnostics_table, every_man_page_entry_has_an_example_and_a_fix) {
         std::string name = entry.substr(7, entry.find('\n', 7) - 7);
         EXPECT_NE(entry.find(".EX\n"), std::string::npos) << name;
         EXPECT_NE(entry.find("Fix: "), std::string::npos) << name;
+    }
+}
+
+// The reference made at the build gives each error and warning an anchor of
+// its own, with its severity, its summary from the table, the example and
+// the fix from the man page, and how to turn it off.
+TEST(diagnostics_table, the_reference_has_an_entry_for_every_error_and_warning) {
+    std::string page = read_file(REFERENCE_PAGE);
+    for (const diagnostic_kind* kind = begin_kinds(); kind != end_kinds(); ++kind) {
+        if (!kind->checked || kind->level == severity::note) continue;
+        std::string name(kind->name);
+        std::string anchor = "<section id=\"" + name + "\">";
+        std::size_t at = page.find(anchor);
+        ASSERT_NE(at, std::string::npos) << name;
+        EXPECT_EQ(page.find(anchor, at + 1), std::string::npos) << name;
+        std::string entry = page.substr(at, page.find("</section>", at) - at);
+        bool warning = kind->level == severity::warning;
+        EXPECT_NE(entry.find(warning ? ">warning</span>" : ">error</span>"), std::string::npos) << name;
+        std::string summary;
+        for (char c : kind->summary)
+            summary += c == '"'   ? "&quot;"
+                       : c == '&' ? "&amp;"
+                       : c == '<' ? "&lt;"
+                       : c == '>' ? "&gt;"
+                                  : std::string(1, c);
+        summary[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(summary[0])));
+        EXPECT_NE(entry.find("<p class=\"summary\">" + summary + ".</p>"), std::string::npos) << name;
+        for (std::string_view part : {std::string_view("<pre>"), std::string_view("<strong>Fix:</strong>")})
+            EXPECT_NE(entry.find(part), std::string::npos) << name << " lacks " << part;
+        EXPECT_EQ(entry.find("-Wno-" + name) != std::string::npos, warning) << name;
+        EXPECT_NE(page.find("<a href=\"#" + name + "\">"), std::string::npos) << name;
     }
 }
 

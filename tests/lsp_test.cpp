@@ -446,6 +446,29 @@ TEST(lsp_requests, a_warning_can_be_disabled_on_its_line) {
     }
 }
 
+// Each diagnostic links to its anchor in the reference the client names,
+// in what is published and in the quick fixes alike; without a reference,
+// to none.
+TEST(lsp_diagnostics, link_to_their_entry_in_the_reference) {
+    std::string source = "function f\n{\n\tsp_sc_flow_if a\n}\n";
+    lsp_server server;
+    request(server, 0, "initialize",
+            {{"capabilities", json::object()},
+             {"initializationOptions", {{"diagnosticReference", "https://example.org/blockcfg/diagnostics.html"}}}});
+    json published = open(server, source);
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_EQ(published[0]["code"], "tab-indent");
+    EXPECT_EQ(published[0]["codeDescription"]["href"], "https://example.org/blockcfg/diagnostics.html#tab-indent");
+    json actions = request(
+        server, 1, "textDocument/codeAction",
+        {{"textDocument", {{"uri", uri}}}, {"range", {{"start", position(2, 0)}, {"end", position(2, 0)}}}})["result"];
+    ASSERT_FALSE(actions.empty());
+    for (const json& action : actions) EXPECT_EQ(action["diagnostics"][0], published[0]) << action["title"];
+
+    lsp_server plain = initialized();
+    EXPECT_FALSE(open(plain, source)[0].contains("codeDescription"));
+}
+
 // Formatting edits replace leading spaces only, so that no client, whatever
 // it counts as a line end, doubles or loses one.
 TEST(lsp_formatting, edits_leave_every_line_end_as_it_was) {

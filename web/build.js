@@ -27,7 +27,9 @@ esbuild.buildSync({
   loader: { '.ttf': 'file' }, logLevel: 'warning',
 });
 fs.copyFileSync(path.join(__dirname, 'src', 'worker.js'), path.join(out, 'worker.js'));
-for (const file of ['blockcfg_playground.js', 'blockcfg_playground.wasm'])
+// The reference of the diagnostics, which each diagnostic links to, as the
+// build made it from the table and the man page.
+for (const file of ['blockcfg_playground.js', 'blockcfg_playground.wasm', 'diagnostics.html'])
   fs.copyFileSync(path.join(wasmBuild, file), path.join(out, file));
 fs.copyFileSync(path.join(modules, 'vscode-oniguruma', 'release', 'onig.wasm'), path.join(out, 'onig.wasm'));
 fs.copyFileSync(path.join(root, 'editors', 'textmate', 'blockcfg.tmLanguage.json'), path.join(out, 'blockcfg.tmLanguage.json'));
@@ -63,6 +65,6 @@ for (const f of [...listed, 'sw.js']) {
     [zlib.constants.BROTLI_PARAM_QUALITY]: 11, [zlib.constants.BROTLI_PARAM_SIZE_HINT]: data.length } });
   fs.writeFileSync(path.join(out, `${f}.gz`), zlib.gzipSync(data, { level: 9 }));
   fs.writeFileSync(path.join(out, `${f}.br`), brotli);
-  if (f !== 'language.html') sent += brotli.length;
+  if (f !== 'language.html' && f !== 'diagnostics.html') sent += brotli.length;
 }
 console.log(`playground: wrote ${out}; a first visit takes ${(sent / 1024).toFixed(0)} KB from a host that sends brotli`);

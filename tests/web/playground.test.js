@@ -96,7 +96,8 @@ async function openPage(url) {
 }
 
 const markers = (page) => page.evaluate(() => window.playground.monaco.editor.getModelMarkers({})
-  .map((m) => ({ code: m.code, line: m.startLineNumber, column: m.startColumn, severity: m.severity })));
+  .map((m) => ({ code: m.code && m.code.value !== undefined ? m.code.value : m.code, link: m.code && m.code.target ? m.code.target.toString(true) : '',
+    line: m.startLineNumber, column: m.startColumn, severity: m.severity })));
 
 async function setText(page, text) {
   const before = await page.evaluate(() => window.playground.lastRefresh.version);
@@ -124,6 +125,23 @@ test('the page marks a mistake where the checker does, fixes it, and translates 
   const shown = (await markers(page)).find((m) => m.code === 'control-comment');
   assert.deepStrictEqual({ line: shown.line, column: shown.column }, { line: expected.line, column: utf16Column });
   await page.screenshot({ path: path.join(artifacts, 'marked.png') });
+
+  // The hover links the warning's name to its entry in the reference,
+  // which the site serves.
+  assert.strictEqual(shown.link, new URL('diagnostics.html#control-comment', page.url()).href);
+  await page.evaluate(([l, c]) => {
+    window.playground.editor.focus();
+    window.playground.editor.setPosition({ lineNumber: l, column: c });
+    window.playground.editor.trigger('test', 'editor.action.showHover', null);
+  }, [expected.line, utf16Column + 1]);
+  const codeLink = page.locator('.monaco-hover a', { hasText: 'control-comment' });
+  await codeLink.waitFor();
+  await page.keyboard.press('Escape');
+  const reference = await browser.newPage();
+  await reference.goto(shown.link);
+  assert.match(await reference.textContent('section#control-comment h3'), /control-comment\s+warning/);
+  assert.match(await reference.textContent('section#control-comment'), /Turning it off/);
+  await reference.close();
 
   // The quick fix, picked from the editor's own menu.
   const version = await page.evaluate(() => window.playground.lastRefresh.version);
@@ -381,6 +399,13 @@ test('keyboard and screen readers', async () => {
       .filter((v) => v.impact === 'serious' || v.impact === 'critical')
       .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
     assert.deepStrictEqual(violations, [], colorScheme);
+    // So is the reference the diagnostics link to.
+    const reference = await context.newPage();
+    await reference.goto(new URL('diagnostics.html', base).href);
+    await reference.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
+    assert.deepStrictEqual(await reference.evaluate(async () => (await axe.run()).violations
+      .filter((v) => v.impact === 'serious' || v.impact === 'critical').map((v) => v.id)), [], `reference, ${colorScheme}`);
+    await reference.close();
     if (colorScheme === 'light') {
       assert.match(await page.textContent('#tab-hint'), /Ctrl\+M/);
       await page.click('#editor .view-lines');

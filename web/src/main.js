@@ -90,7 +90,9 @@ function showDiagnostics(model) {
   if (!last) return;
   monaco.editor.setModelMarkers(model, 'blockcfg', last.diagnostics.map((d) => ({
     ...rangeFields(d.range), severity: severities[d.severity] || monaco.MarkerSeverity.Hint,
-    message: d.message, code: d.code || '', source: d.source,
+    // The name links to its entry in the reference, which the hover shows.
+    message: d.message, source: d.source,
+    code: d.codeDescription ? { value: d.code, target: monaco.Uri.parse(d.codeDescription.href) } : d.code || '',
     relatedInformation: (d.relatedInformation || []).map((r) => ({
       resource: model.uri, message: r.message, ...rangeFields(r.location.range) })),
   })));
@@ -378,7 +380,8 @@ async function start() {
     renderWhitespace: 'all', unicodeHighlight: { invisibleCharacters: true, ambiguousCharacters: true },
   });
   applyTheme();
-  await lsp('initialize', { processId: null, rootUri: null, capabilities: { general: { positionEncodings: ['utf-16'] } } });
+  await lsp('initialize', { processId: null, rootUri: null, capabilities: { general: { positionEncodings: ['utf-16'] } },
+    initializationOptions: { diagnosticReference: new URL('diagnostics.html', location.href).href } });
   await lsp('initialized', {}, true);
   await lsp('textDocument/didOpen', { textDocument: { uri, languageId: 'blockcfg', version, text: model.getValue() } }, true);
   model.onDidChangeContent(schedule);
