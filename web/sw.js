@@ -3,8 +3,11 @@
 'use strict';
 const cacheName = 'blockcfg-playground-@VERSION@';
 const files = @FILES@;
+// Each file is asked for again, not modified where the browser has it, so
+// that what the page has just loaded is not sent twice.
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(cacheName).then((cache) => cache.addAll(files)));
+  event.waitUntil(caches.open(cacheName).then((cache) =>
+    cache.addAll(files.map((file) => new Request(file, { cache: 'no-cache' })))));
 });
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys().then((names) =>

@@ -23,6 +23,8 @@ fs.mkdirSync(artifacts, { recursive: true });
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json',
   '.wasm': 'application/wasm', '.ttf': 'font/ttf' };
+// What the host has sent, in bytes of bodies.
+let bytesSent = 0;
 function serve() {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
@@ -31,12 +33,21 @@ function serve() {
       response.writeHead(404).end();
       return;
     }
-    // As a host that sends the precompressed copies does.
+    // As a static host does: the precompressed copy to a browser that takes
+    // it, and "not modified" to one that has the file already.
     const brotli = /\bbr\b/.test(request.headers['accept-encoding'] || '') && fs.existsSync(`${file}.br`);
-    const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' };
+    const stat = fs.statSync(file);
+    const tag = `"${stat.size}-${stat.mtimeMs}${brotli ? '-br' : ''}"`;
+    const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', ETag: tag, Vary: 'Accept-Encoding' };
+    if (request.headers['if-none-match'] === tag) {
+      response.writeHead(304, headers).end();
+      return;
+    }
     if (brotli) headers['Content-Encoding'] = 'br';
+    const body = fs.readFileSync(brotli ? `${file}.br` : file);
+    bytesSent += body.length;
     response.writeHead(200, headers);
-    response.end(fs.readFileSync(brotli ? `${file}.br` : file));
+    response.end(body);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
@@ -369,6 +380,9 @@ test('many files, copying a file, and the script\'s name', async () => {
 
 // The first visit on a slow link, as a host that sends the precompressed
 // copies serves it: printed, not asserted.
+// What the host sends for a first visit: up to the first translation on
+// screen, then with the offline copy, which takes what the page loaded
+// from the browser's cache.
 test('the first translation on a 10 Mbit/s link with 40 ms latency; the time is printed', async () => {
   const context = await browser.newContext();
   const page = await context.newPage();
@@ -376,12 +390,16 @@ test('the first translation on a 10 Mbit/s link with 40 ms latency; the time is 
   await cdp.send('Network.enable');
   await cdp.send('Network.emulateNetworkConditions', {
     offline: false, latency: 40, downloadThroughput: (10 * 1000 * 1000) / 8, uploadThroughput: (5 * 1000 * 1000) / 8 });
-  let received = 0;
-  cdp.on('Network.loadingFinished', (event) => { received += event.encodedDataLength; });
+  bytesSent = 0;
   const started = Date.now();
   await page.goto(base);
   await page.waitForFunction(() => window.playground && window.playground.ready, null, { timeout: 60000 });
-  console.log(`first translation on screen at 10 Mbit/s, 40 ms: ${Date.now() - started} ms, ${(received / 1024).toFixed(0)} KB received`);
+  const shown = Date.now() - started;
+  const first = bytesSent;
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(async () => (await caches.keys()).length > 0);
+  console.log(`first translation on screen at 10 Mbit/s, 40 ms: ${shown} ms, after ${(first / 1024).toFixed(0)} KB; `
+    + `${(bytesSent / 1024).toFixed(0)} KB in all with the offline copy`);
   await context.close();
 });
 
