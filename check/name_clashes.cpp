@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "check/fixes.h"
+#include "check/name_index.h"
 #include "check/spelling.h"
 #include "syntax/keywords.h"
 #include "syntax/output_names.h"
@@ -105,25 +106,57 @@ void check_bare_calls(const block_names& names, source_text& text, diagnostic_li
     for (const bare_word& bare : names.argued) check(bare, true);
 }
 
+namespace {
+
 // The length of `word` a misspelling may have: none in a short name, where
 // any other name is near, one in a longer one, two from eight letters on.
 std::size_t edits_allowed(std::string_view word) { return word.size() < 4 ? 0 : word.size() < 8 ? 1 : 2; }
 
+// The first function of each name, by its name as written; made for the
+// first call that names none.
+struct written_names {
+    std::vector<const function_header*> headers;
+    std::optional<name_index> index;
+};
+
+written_names index_functions(const block_names& names) {
+    written_names out;
+    std::vector<std::string_view> written;
+    for (const function_header& header : names.headers)
+        if (header.first) out.headers.push_back(&header), written.push_back(header.raw_name);
+    out.index = index_names(written);
+    return out;
+}
+
+// The closest function within the edits allowed, the first of them at a
+// tie; none, and the variable may well come from elsewhere.
+const function_header* closest_function(const block_names& names, std::optional<written_names>& functions,
+                                        std::string_view name, std::size_t allowed) {
+    if (!functions) functions = index_functions(names);
+    if (functions->index) {
+        nearest_name nearest = find_nearest(*functions->index, name, allowed);
+        return nearest.entry == name_index::none ? nullptr : functions->headers[nearest.entry];
+    }
+    const function_header* closest = nullptr;
+    std::size_t best = allowed + 1;
+    for (const function_header* header : functions->headers) {
+        std::size_t distance = edit_distance(name, header->raw_name, allowed);
+        if (distance < best) best = distance, closest = header;
+    }
+    return closest;
+}
+
+}  // namespace
+
 void check_unknown_calls(const block_names& names, source_text& text, diagnostic_list& found) {
     if (names.calls.empty()) return;
     function_finder functions = functions_of(names);
+    std::optional<written_names> written;
     for (const bare_word& call : names.calls) {
         std::string_view name = text.data.substr(call.at, call.size);
         std::size_t allowed = edits_allowed(name);
         if (allowed == 0 || functions.find(name) || find_nested_block(names, name)) continue;
-        // The closest function within the edits allowed, the first of them
-        // at a tie; none, and the variable may well come from elsewhere.
-        const function_header* closest = nullptr;
-        std::size_t best = allowed + 1;
-        for (const function_header& header : names.headers) {
-            std::size_t distance = edit_distance(name, header.raw_name, allowed);
-            if (header.first && distance < best) best = distance, closest = &header;
-        }
+        const function_header* closest = closest_function(names, written, name, allowed);
         if (!closest) continue;
         report<diag::unknown_call>(found, {call.at, call.at + call.size}, name, closest->raw_name)
             .note<diag::note_function_defined>(text.text_range(closest->at), closest->raw_name)

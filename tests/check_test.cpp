@@ -14,6 +14,8 @@
 #include "check/report.h"
 #include "commands/check_command.h"
 #include "check/fixes.h"
+#include "check/name_index.h"
+#include "check/spelling.h"
 #include "tests/fix_cases.h"
 #include "tests/fix_guarantee.h"
 #include "tests/random_sources.h"
@@ -332,6 +334,39 @@ TEST(check_precision, a_call_of_another_scripts_function_is_no_misspelling) {
     EXPECT_EQ(together.err, "");
     EXPECT_EQ(together.status, 0);
     fs::remove_all(dir);
+}
+
+// The index of names finds the name that comparing the word with each
+// finds, at the same distance, and the first of them at a tie: words and
+// names of few letters, so that near ones, swaps, prefixes, equal names
+// and the empty name are common.
+TEST(check_precision, the_index_of_names_finds_what_comparing_each_finds) {
+    std::mt19937 random(7);
+    auto word = [&](std::size_t longest) {
+        std::string out(random() % (longest + 1), ' ');
+        for (char& c : out) c = "ab_c"[random() % 4];
+        return out;
+    };
+    for (int round = 0; round < 400; ++round) {
+        std::vector<std::string> names(random() % 40);
+        for (std::string& name : names) name = word(9);
+        std::vector<std::string_view> views(names.begin(), names.end());
+        std::optional<name_index> index = index_names(views);
+        ASSERT_TRUE(index);
+        for (int probe = 0; probe < 20; ++probe) {
+            std::string w = word(10);
+            for (std::size_t limit : {1u, 2u}) {
+                nearest_name expected{name_index::none, limit + 1};
+                for (std::uint32_t i = 0; i < names.size(); ++i) {
+                    std::size_t distance = edit_distance(w, names[i], limit);
+                    if (distance < expected.distance) expected = {i, distance};
+                }
+                nearest_name found = find_nearest(*index, w, limit);
+                EXPECT_EQ(found.entry, expected.entry) << "'" << w << "' limit " << limit << " round " << round;
+                EXPECT_EQ(found.distance, expected.distance) << "'" << w << "' limit " << limit;
+            }
+        }
+    }
 }
 
 // A fix that would give a new mistake is not applied: lowering "Else"
