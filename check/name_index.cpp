@@ -62,9 +62,7 @@ struct rows_of_word {
         return row[static_cast<std::size_t>(t)];
     }
 
-    std::uint8_t at_most(std::ptrdiff_t value) const {
-        return value < past ? static_cast<std::uint8_t>(value) : past;
-    }
+    std::uint8_t at_most(std::ptrdiff_t value) const { return value < past ? static_cast<std::uint8_t>(value) : past; }
 
     // The row of the empty prefix: a column's distance is its length.
     band first() const {
