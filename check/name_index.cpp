@@ -133,6 +133,5 @@ nearest_name find_nearest(const name_index& index, std::string_view word, std::s
         path_rows.push_back(next);
         ++i;
     }
-    if (best.entry == name_index::none) best.distance = limit + 1;
     return best;
 }

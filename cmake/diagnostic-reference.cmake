@@ -114,22 +114,18 @@ endforeach()
 # ---- The man page
 
 # Roff's escapes and fonts as HTML: bold is literal text, italic a word to
-# put in its place.
+# put in its place. The HTML's semicolons stay aside until the end, so that
+# the table can be a list.
+set(roff_escapes "\\-" "\\(em" "\\(aq" "\\(dq" "\\(no" "\\(:u" "\\(:U" "\\fB" "\\fI" "\\fR" "\\fP")
+set(roff_escapes_html "-" "&mdash${semicolon}" "'" "&quot${semicolon}" "&not${semicolon}" "&uuml${semicolon}"
+    "&Uuml${semicolon}" "${font}B" "${font}I" "${font}R" "${font}R")
 function(render_text text out)
   string(REPLACE "\\e" "${backslash}" text "${text}")
-  html_escape("${text}" text)
-  string(REPLACE "\\-" "-" text "${text}")
-  string(REPLACE "\\(em" "&mdash${semicolon}" text "${text}")
-  string(REPLACE "\\(aq" "'" text "${text}")
-  string(REPLACE "\\(dq" "&quot${semicolon}" text "${text}")
-  string(REPLACE "\\(no" "&not${semicolon}" text "${text}")
-  string(REPLACE "\\(:u" "&uuml${semicolon}" text "${text}")
-  string(REPLACE "\\(:U" "&Uuml${semicolon}" text "${text}")
   string(REPLACE "\\&" "" text "${text}")
-  string(REPLACE "\\fB" "${font}B" text "${text}")
-  string(REPLACE "\\fI" "${font}I" text "${text}")
-  string(REPLACE "\\fR" "${font}R" text "${text}")
-  string(REPLACE "\\fP" "${font}R" text "${text}")
+  html_escape("${text}" text)
+  foreach(escape html IN ZIP_LISTS roff_escapes roff_escapes_html)
+    string(REPLACE "${escape}" "${html}" text "${text}")
+  endforeach()
   if(text MATCHES "\\\\.?.?.?")
     fail("an escape the reference does not know: '${CMAKE_MATCH_0}'")
   endif()
