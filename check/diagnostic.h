@@ -83,28 +83,34 @@ struct diagnostic_list {
 
 // What report() gives: the diagnostic just added, to attach notes and fixes
 // to. Past the limit it holds none, and what is attached is never built.
-// It stands for the diagnostic until the next one is reported.
+// It keeps the list and the diagnostic's place in it rather than a pointer,
+// so that another report, which may move the list's diagnostics, leaves it
+// standing for the same one.
 struct diagnostic_builder {
-    diagnostic* built;
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
 
-    explicit operator bool() const { return built != nullptr; }
+    std::vector<diagnostic>* list = nullptr;
+    std::size_t index = none;
+
+    explicit operator bool() const { return index != none; }
+    diagnostic* built() const { return index == none ? nullptr : &(*list)[index]; }
 
     template <diag id, class... Args>
     [[gnu::noinline, gnu::cold]] diagnostic_builder& note(byte_range where, const Args&... args) {
         static_assert(kind_of(id).level == severity::note, "a note is a row of the table's notes");
-        if (built) built->notes.push_back({where, format_message<id>(args...)});
+        if (diagnostic* d = built()) d->notes.push_back({where, format_message<id>(args...)});
         return *this;
     }
     // A note in another script checked with this one.
     template <diag id, class... Args>
     [[gnu::noinline, gnu::cold]] diagnostic_builder& note_in(std::string file, byte_range where, const Args&... args) {
         static_assert(kind_of(id).level == severity::note, "a note is a row of the table's notes");
-        if (built) built->notes.push_back({where, format_message<id>(args...), std::move(file)});
+        if (diagnostic* d = built()) d->notes.push_back({where, format_message<id>(args...), std::move(file)});
         return *this;
     }
     // Nothing where the mistake has no repair there.
     [[gnu::noinline, gnu::cold]] diagnostic_builder& fix(std::optional<source_fix> repair) {
-        if (built && repair) built->fixes.push_back(std::move(*repair));
+        if (diagnostic* d = built(); d && repair) d->fixes.push_back(std::move(*repair));
         return *this;
     }
 };
@@ -119,16 +125,16 @@ template <diag id, class... Args>
     static_assert(kind_of(id).level != severity::note, "a note belongs to a diagnostic: use note()");
     if (!found.keeps(kind_of(id).level)) {
         ++found.more;
-        return {nullptr};
+        return {};
     }
     found.kept.push_back({id, where, format_message<id>(args...)});
-    return {&found.kept.back()};
+    return {&found.kept, found.kept.size() - 1};
 }
 
 // Reports where the translator fails, with the translator's own message.
 inline diagnostic_builder report_failure(diagnostic_list& found, const translation_failure& failure, byte_range where) {
     found.kept.push_back({failure.id, where, format_message(failure.id, {failure.subject})});
-    return {&found.kept.back()};
+    return {&found.kept, found.kept.size() - 1};
 }
 
 // A "// blockcfg-check: disable=..." comment (check/directives.h): the

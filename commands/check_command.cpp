@@ -211,6 +211,9 @@ int check_all(const check_options& options, const check_streams& io) {
     if (options.format == output_format::gnu) {
         report_gnu(io.err, files, color);
         print_count(io.err, files);
+        // A report that did not arrive is a failed check, though there is
+        // nowhere left to say so.
+        if (std::fflush(io.err) != 0 || std::ferror(io.err)) failed = true;
     } else {
         std::string report = options.format == output_format::json
                                  ? report_json(files)

@@ -121,6 +121,17 @@ TEST(commands, a_failed_write_to_standard_output_is_reported) {
             << name << " " << args[0];
         std::fclose(err);
     }
+    // The checker's report goes to standard error: where it cannot be
+    // written the check fails, for a warning as for an error.
+    write_bytes(dir / "tab.src", "function f\n{\n\tsp_sc_flow_if a\n}\n");
+    for (const std::string& file : {(dir / "tab.src").string(), clash}) {
+        std::FILE* out = scratch_file();
+        std::FILE* full = std::fopen("/dev/full", "w");
+        std::setvbuf(full, nullptr, _IONBF, 0);  // as standard error is
+        EXPECT_EQ(run(program::check, {file}, out, full), 1) << file;
+        std::fclose(full);
+        std::fclose(out);
+    }
     std::filesystem::remove_all(dir);
 }
 #endif
