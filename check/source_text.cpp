@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "syntax/ascii.h"
 #include "syntax/keywords.h"
 
 std::string_view cut_at_zero(std::string_view text) { return text.substr(0, text.find('\0')); }

@@ -5,6 +5,7 @@
 #include "lsp/server.h"
 #include "lsp/transport.h"
 #include "version.h"
+#include "syntax/diagnostics.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ int run_blockcfg_lsp(const std::vector<std::string>& args, std::FILE* out, std::
     server.diagnostic_reference = installed_reference();
     try {
         command_line line = read_command_line(args, options_table);
-        if (!line.files.empty()) throw usage_error{"unknown option '" + line.files.front() + "'"};
+        if (!line.files.empty())
+            throw usage_error{format_message<diag::usage_extra_argument>(line.files.front(), "blockcfg-lsp")};
         for (const given_option& option : line.options)
             if (option.name == "--indent") server.indent = indent_option(option.value);
     } catch (const usage_error& error) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "syntax/keywords.h"
+#include "syntax/ascii.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "check/checker.h"
 #include "syntax/source.h"
+#include "syntax/diagnostics.h"
 
 namespace {
 
@@ -140,18 +141,14 @@ const outline& blocks_of(lsp_document& document, position_encoding encoding) {
 }
 
 std::optional<std::string> why_not_formatted(const lsp_document& document) {
-    if (reads_a_hidden_mark(document))
-        return "blockcfg: not formatted: the file begins with a byte order mark, which blockcfg-fmt refuses";
-    if (reads_file_line_ends(document))
-        return "blockcfg: not formatted: the file ends its lines with a lone CR, which the editor shows otherwise "
-               "and blockcfg reads as part of a line";
+    if (reads_a_hidden_mark(document)) return format_message<diag::lsp_not_formatted>(0, 0);
+    if (reads_file_line_ends(document)) return format_message<diag::lsp_not_formatted>(1, 0);
     for (std::size_t at = document.text.find('\r'); at != std::string::npos; at = document.text.find('\r', at + 1)) {
         if (at + 1 < document.text.size() && document.text[at + 1] == '\n') continue;
         std::size_t line = static_cast<std::size_t>(std::count(
                                document.text.begin(), document.text.begin() + static_cast<std::ptrdiff_t>(at), '\n')) +
                            1;
-        return "blockcfg: not formatted: line " + std::to_string(line) +
-               " holds a CR that no LF follows, which editors and blockcfg read differently";
+        return format_message<diag::lsp_not_formatted>(2, line);
     }
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 
 #include "lsp/analysis.h"
 #include "lsp/diagnostics.h"
+#include "syntax/diagnostics.h"
 
 lsp_diagnostic protocol_diagnostic(const document_view& view, const std::string& uri, const diagnostic& d,
                                    const std::string& reference) {
@@ -26,13 +27,12 @@ publish_diagnostics_params publish_diagnostics(lsp_server& server, const std::st
         params.diagnostics.push_back(protocol_diagnostic(analysis.view, uri, d, server.diagnostic_reference));
     // An editor shows a few thousand at most; the last says what is left out.
     if (analysis.checked.more)
-        params.diagnostics.push_back(
-            {analysis.view.range(0, 0),
-             diagnostic_severity::information,
-             std::nullopt,
-             std::nullopt,
-             "blockcfg-check",
-             std::to_string(analysis.checked.more) + " more warnings are not shown; blockcfg-check lists them all",
-             {}});
+        params.diagnostics.push_back({analysis.view.range(0, 0),
+                                      diagnostic_severity::information,
+                                      std::nullopt,
+                                      std::nullopt,
+                                      "blockcfg-check",
+                                      format_message<diag::lsp_more_diagnostics>(analysis.checked.more),
+                                      {}});
     return params;
 }

@@ -10,6 +10,7 @@
 #include "lsp/errors.h"
 #include "lsp/features.h"
 #include "lsp/protocol_json.h"
+#include "syntax/diagnostics.h"
 
 using json = nlohmann::json;
 
@@ -97,11 +98,13 @@ void answer_request(lsp_server& server, const json& id, const std::string& name,
                     std::vector<std::string>& out) {
     const method* m = find_method(name);
     if (!m || !m->request)
-        out.push_back(dump(error_response(id, error_code::method_not_found, "Method not found: " + name)));
+        out.push_back(
+            dump(error_response(id, error_code::method_not_found, format_message<diag::lsp_method_not_found>(name))));
     else if (!server.initialized && name != "initialize")
-        out.push_back(dump(error_response(id, error_code::server_not_initialized, "Server not initialized")));
+        out.push_back(
+            dump(error_response(id, error_code::server_not_initialized, format_message<diag::lsp_not_initialized>())));
     else if (server.shut_down)
-        out.push_back(dump(error_response(id, error_code::invalid_request, "The server is shut down")));
+        out.push_back(dump(error_response(id, error_code::invalid_request, format_message<diag::lsp_shut_down>())));
     else
         out.push_back(dump(result_response(id, m->request(server, params))));
     for (std::string& message : server.messages_to_show)
@@ -171,23 +174,23 @@ constexpr std::size_t parsed_size_limit(std::size_t body_size) { return 12 * bod
 }  // namespace
 
 std::string frame_error(std::string_view why) {
-    return dump(error_response(nullptr, error_code::parse_error, "Parse error: " + std::string(why)));
+    return dump(error_response(nullptr, error_code::parse_error, format_message<diag::lsp_parse_error>(why)));
 }
 
 std::vector<std::string> handle_message(lsp_server& server, std::string_view body) {
     std::vector<std::string> out;
     body_shape shape = shape_of(body);
     if (shape.deepest > max_nesting) {
-        out.push_back(frame_error("the body nests deeper than " + std::to_string(max_nesting) + " levels"));
+        out.push_back(frame_error(format_message<diag::lsp_body_too_deep>(max_nesting)));
         return out;
     }
     if (shape.parsed_bytes > parsed_size_limit(body.size())) {
-        out.push_back(frame_error("the body holds too many values for its size"));
+        out.push_back(frame_error(format_message<diag::lsp_body_too_many_values>()));
         return out;
     }
     json message = json::parse(body, nullptr, false);
     if (message.is_discarded()) {
-        out.push_back(frame_error("the body is not JSON"));
+        out.push_back(frame_error(format_message<diag::lsp_body_not_json>()));
         return out;
     }
     json id = message.is_object() && message.contains("id") &&
@@ -195,13 +198,15 @@ std::vector<std::string> handle_message(lsp_server& server, std::string_view bod
                   ? message["id"]
                   : json(nullptr);
     if (!message.is_object() || message.value("jsonrpc", json()) != "2.0") {
-        out.push_back(
-            dump(error_response(id, error_code::invalid_request, "Invalid Request: not a JSON-RPC 2.0 message")));
+        out.push_back(dump(
+            error_response(id, error_code::invalid_request,
+                           format_message<diag::lsp_invalid_request>(true, format_message<diag::lsp_not_json_rpc>()))));
         return out;
     }
     if (!message.contains("method")) return out;  // a response to nothing the server asked
     if (is_malformed(message, id)) {
-        out.push_back(dump(error_response(id, error_code::invalid_request, "Invalid Request")));
+        out.push_back(dump(
+            error_response(id, error_code::invalid_request, format_message<diag::lsp_invalid_request>(false, ""))));
         return out;
     }
     std::string name = message["method"].get<std::string>();
@@ -214,13 +219,16 @@ std::vector<std::string> handle_message(lsp_server& server, std::string_view bod
             take_notification(server, name, params, out);
     } catch (const invalid_request& error) {
         if (is_request)
-            out.push_back(dump(error_response(id, error_code::invalid_request, "Invalid Request: " + error.message)));
+            out.push_back(dump(error_response(id, error_code::invalid_request,
+                                              format_message<diag::lsp_invalid_request>(true, error.message))));
     } catch (const bad_params& error) {
         if (is_request) out.push_back(dump(error_response(id, error_code::invalid_params, error.message)));
-    } catch (const json::exception& error) {
+    } catch (const json::exception&) {
+        // The reader says which field is wrong; the library's own words,
+        // which name its internals, never reach the client.
         if (is_request)
-            out.push_back(
-                dump(error_response(id, error_code::invalid_params, std::string("Invalid params: ") + error.what())));
+            out.push_back(dump(
+                error_response(id, error_code::invalid_params, format_message<diag::lsp_invalid_params>(false, ""))));
     }
     return out;
 }

@@ -6,6 +6,7 @@
 
 #include "lsp/errors.h"
 #include "syntax/source.h"
+#include "syntax/diagnostics.h"
 
 document_view::document_view(std::string_view whole, position_encoding e)
     : whole_text(whole),
@@ -29,7 +30,7 @@ std::pair<std::size_t, std::size_t> document_view::line_around(std::size_t offse
 
 lsp_document& document_of(document_store& documents, const std::string& uri) {
     auto found = documents.find(uri);
-    if (found == documents.end()) throw bad_params{"no open document " + uri};
+    if (found == documents.end()) throw bad_params{format_message<diag::lsp_no_document>(uri)};
     return found->second;
 }
 

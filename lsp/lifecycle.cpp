@@ -1,11 +1,11 @@
 // Initialize, shutdown and exit, and document sync.
 #include "lsp/features.h"
-#include "lsp/transport.h"
 
 #include "lsp/errors.h"
 #include "lsp/file_uris.h"
 #include "platform/platform.h"
 #include "version.h"
+#include "syntax/diagnostics.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ const char* encoding_name(position_encoding e) {
 }  // namespace
 
 initialize_result initialize(lsp_server& server, const initialize_params& params) {
-    if (server.initialized) throw invalid_request{"initialize came twice"};
+    if (server.initialized) throw invalid_request{format_message<diag::lsp_initialize_twice>()};
     server.encoding = negotiate(params.position_encodings);
     apply_settings(server, params.initialization_options);
     server.initialized = true;

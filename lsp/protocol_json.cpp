@@ -1,10 +1,47 @@
 #include "lsp/protocol_json.h"
 
 #include "lsp/errors.h"
+#include "syntax/diagnostics.h"
 
 using json = nlohmann::json;
 
 namespace {
+
+// What a field must hold, as the message that refuses it says.
+enum class json_shape { object, string, array };
+
+[[noreturn]] void refuse(const std::string& why) {
+    throw bad_params{format_message<diag::lsp_invalid_params>(true, why)};
+}
+
+bool has_shape(const json& value, json_shape shape) {
+    switch (shape) {
+    case json_shape::object: return value.is_object();
+    case json_shape::string: return value.is_string();
+    case json_shape::array: return value.is_array();
+    }
+    return false;
+}
+
+// The member `key` of `object`, which must be there and hold `shape`:
+// a typed reader's refusal names the field, never the JSON library.
+const json& field(const json& object, const char* key, json_shape shape) {
+    if (!object.is_object()) refuse(format_message<diag::lsp_params_not_object>());
+    auto found = object.find(key);
+    if (found == object.end()) refuse(format_message<diag::lsp_missing_field>(key));
+    if (!has_shape(*found, shape)) refuse(format_message<diag::lsp_wrong_field>(key, static_cast<int>(shape)));
+    return *found;
+}
+
+std::string string_field(const json& object, const char* key) {
+    return field(object, key, json_shape::string).get<std::string>();
+}
+
+// A struct read from the object `key` holds.
+template <class T>
+T object_field(const json& object, const char* key) {
+    return field(object, key, json_shape::object).get<T>();
+}
 
 // A string member, or none where it is missing or not a string.
 std::optional<std::string> text_at(const json& object, const char* key) {
@@ -24,15 +61,17 @@ std::optional<long long> version_at(const json& item) {
 }  // namespace
 
 long long integer_at(const json& object, const char* key, long long low, long long high) {
-    const json& value = object.at(key);
+    if (!object.is_object()) refuse(format_message<diag::lsp_params_not_object>());
+    auto found = object.find(key);
+    if (found == object.end()) refuse(format_message<diag::lsp_missing_field>(key));
+    const json& value = *found;
     bool whole = value.is_number_integer();
     long long number =
         whole ? (value.is_number_unsigned() && value.get<unsigned long long>() > uinteger_max ? high + 1
                                                                                               : value.get<long long>())
               : 0;
     if (!whole || number < low || number > high)
-        throw bad_params{"Invalid params: " + std::string(key) + " must be an integer from " + std::to_string(low) +
-                         " to " + std::to_string(high)};
+        refuse(format_message<diag::lsp_integer_range>(key, std::to_string(low), std::to_string(high)));
     return number;
 }
 
@@ -44,11 +83,11 @@ void from_json(const json& j, lsp_position& p) {
 }
 
 void from_json(const json& j, lsp_range& r) {
-    r.start = j.at("start").get<lsp_position>();
-    r.end = j.at("end").get<lsp_position>();
+    r.start = object_field<lsp_position>(j, "start");
+    r.end = object_field<lsp_position>(j, "end");
 }
 
-void from_json(const json& j, text_document_identifier& t) { t.uri = j.at("uri").get<std::string>(); }
+void from_json(const json& j, text_document_identifier& t) { t.uri = string_field(j, "uri"); }
 
 void from_json(const json& j, initialize_params& p) {
     if (j.contains("capabilities") && j["capabilities"].contains("general") &&
@@ -60,55 +99,55 @@ void from_json(const json& j, initialize_params& p) {
 }
 
 void from_json(const json& j, did_open_params& p) {
-    const json& item = j.at("textDocument");
-    p.text_document.uri = item.at("uri").get<std::string>();
-    p.text_document.text = item.at("text").get<std::string>();
+    const json& item = field(j, "textDocument", json_shape::object);
+    p.text_document.uri = string_field(item, "uri");
+    p.text_document.text = string_field(item, "text");
     p.text_document.version = version_at(item);
 }
 
 void from_json(const json& j, did_change_params& p) {
-    p.text_document = j.at("textDocument").get<text_document_identifier>();
+    p.text_document = object_field<text_document_identifier>(j, "textDocument");
     p.version = version_at(j["textDocument"]);
-    for (const json& change : j.at("contentChanges")) {
+    for (const json& change : field(j, "contentChanges", json_shape::array)) {
         text_document_content_change one;
-        one.text = change.at("text").get<std::string>();
-        if (change.contains("range")) one.range = change["range"].get<lsp_range>();
+        one.text = string_field(change, "text");
+        if (change.contains("range")) one.range = object_field<lsp_range>(change, "range");
         p.content_changes.push_back(std::move(one));
     }
 }
 
 void from_json(const json& j, did_save_params& p) {
-    p.text_document = j.at("textDocument").get<text_document_identifier>();
+    p.text_document = object_field<text_document_identifier>(j, "textDocument");
 }
 
 void from_json(const json& j, did_close_params& p) {
-    p.text_document = j.at("textDocument").get<text_document_identifier>();
+    p.text_document = object_field<text_document_identifier>(j, "textDocument");
 }
 
 void from_json(const json& j, document_params& p) {
-    p.text_document = j.at("textDocument").get<text_document_identifier>();
+    p.text_document = object_field<text_document_identifier>(j, "textDocument");
 }
 
 void from_json(const json& j, text_document_position_params& p) {
-    p.text_document = j.at("textDocument").get<text_document_identifier>();
-    p.position = j.at("position").get<lsp_position>();
+    p.text_document = object_field<text_document_identifier>(j, "textDocument");
+    p.position = object_field<lsp_position>(j, "position");
 }
 
 void from_json(const json& j, code_action_params& p) {
-    p.text_document = j.at("textDocument").get<text_document_identifier>();
-    p.range = j.at("range").get<lsp_range>();
+    p.text_document = object_field<text_document_identifier>(j, "textDocument");
+    p.range = object_field<lsp_range>(j, "range");
 }
 
 // The options must be well formed, though their tab width is not used: the
 // width is the .editorconfig's or the server's, as blockcfg-fmt's is.
 void from_json(const json& j, formatting_params& p) {
-    p.text_document = j.at("textDocument").get<text_document_identifier>();
+    p.text_document = object_field<text_document_identifier>(j, "textDocument");
     if (j.contains("options") && j["options"].contains("tabSize")) integer_at(j["options"], "tabSize", 0, uinteger_max);
 }
 
 void from_json(const json& j, range_formatting_params& p) {
     p.text_document = j.get<formatting_params>().text_document;
-    p.range = j.at("range").get<lsp_range>();
+    p.range = object_field<lsp_range>(j, "range");
 }
 
 void from_json(const json& j, did_change_configuration_params& p) {

@@ -2,10 +2,9 @@
 
 // The protocol's structs to and from JSON, as nlohmann::json finds them:
 // a request's parameters are read whole before any feature runs, and a
-// parameter that is missing or of the wrong type throws (a bad_params, or
-// the library's own exception), which the dispatcher answers with
-// InvalidParams. Settings and capabilities the server does not need are
-// read leniently: what is not as expected is left out.
+// parameter that is missing or of the wrong type throws a bad_params that
+// names the field, which the dispatcher answers with InvalidParams. Settings and capabilities the server does not need
+// are read leniently: what is not as expected is left out.
 
 #include <nlohmann/json.hpp>
 

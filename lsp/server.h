@@ -9,12 +9,18 @@
 // the one table of methods), documents (the store, changes, positions) and
 // features (diagnostics, symbols, hover, folding, formatting, quick fixes).
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "lsp/documents.h"
 #include "lsp/positions.h"
+
+// Bodies larger than this are refused (and skipped), so that a hostile
+// length cannot make the server hold gigabytes; a document's file larger
+// than it is not read either, since no client could have sent it.
+constexpr std::size_t max_message_size = std::size_t{64} << 20;
 
 struct lsp_server {
     bool initialized = false;

@@ -3,6 +3,7 @@
 #include "lsp/features.h"
 
 #include "lsp/analysis.h"
+#include "syntax/diagnostics.h"
 
 namespace {
 
@@ -44,11 +45,11 @@ std::vector<document_symbol> document_symbols(lsp_server& server, const document
     // a string, a note rather than a block.
     lsp_range end = view.range(view.whole_text.size(), view.whole_text.size());
     if (shown < blocks.functions.size())
-        symbols.push_back({std::to_string(blocks.functions.size() - shown) + " more functions not shown", std::nullopt,
+        symbols.push_back({format_message<diag::lsp_more_functions>(blocks.functions.size() - shown), std::nullopt,
                            symbol_kind::string, end, end, std::nullopt});
     if (blocks.cut_short)
         symbols.push_back(
-            {"blocks nested too deep to show are left out", std::nullopt, symbol_kind::string, end, end, std::nullopt});
+            {format_message<diag::lsp_blocks_too_deep>(), std::nullopt, symbol_kind::string, end, end, std::nullopt});
     return symbols;
 }
 

@@ -9,6 +9,7 @@
 #include "lsp/file_uris.h"
 #include "platform/platform.h"
 #include "syntax/output_names.h"
+#include "syntax/diagnostics.h"
 
 namespace {
 
@@ -62,29 +63,30 @@ published did_change_configuration(lsp_server& server, const did_change_configur
 // user never opened (and answer with its first line), write beside it, or
 // wait on a FIFO or read a device without end.
 translation_result execute_command(lsp_server& server, const execute_command_params& params) {
-    if (params.command != translate_command) throw bad_params{"unknown command: " + params.command};
+    if (params.command != translate_command)
+        throw bad_params{format_message<diag::lsp_unknown_command>(params.command)};
     std::optional<std::string> path = path_of_uri(params.uri);
-    if (!path) throw bad_params{translate_command + std::string(" takes the file: URI of a saved script")};
+    if (!path) throw bad_params{format_message<diag::lsp_translate_needs_file>(translate_command)};
     if (!server.documents.contains(params.uri))
-        throw bad_params{translate_command + std::string(" translates only a document that is open: ") + params.uri};
+        throw bad_params{format_message<diag::lsp_translate_needs_open>(translate_command, params.uri)};
     if (!platform::is_regular_file(*path))
-        throw bad_params{translate_command + std::string(" translates only a regular file: ") + params.uri};
+        throw bad_params{format_message<diag::lsp_translate_needs_regular>(translate_command, params.uri)};
     std::string exec_prefix = params.settings.exec_prefix.value_or(server.exec_prefix);
     std::string output_prefix = params.settings.output_prefix.value_or(server.output_prefix);
     platform::program_run run = platform::run_program(translator(), {*path, exec_prefix, output_prefix});
     translation_result result{params.uri, run.started, run.status, run.output, {}, std::nullopt, false, std::nullopt};
     if (!run.started) {
-        result.message = "blockcfg could not be started: " + run.reason;
+        result.message = format_message<diag::lsp_translator_not_started>(run.reason);
         return result;
     }
     check_result checked = check_file(*path);
     if (run.status == 0) {
         result.files = files_written(*path, output_prefix, checked);
-        result.message = "Translated " + *path + " into " + std::to_string(result.files->size()) + " files";
+        result.message = format_message<diag::lsp_translated>(*path, result.files->size());
     } else {
         result.failed = true;
         result.failure = failure_place(checked, server.encoding);
-        result.message = "blockcfg failed on " + *path + " with status " + std::to_string(run.status);
+        result.message = format_message<diag::lsp_translator_failed>(*path, run.status);
     }
     return result;
 }

@@ -10,7 +10,8 @@
 
 #include "lsp/server.h"
 #include "platform/platform.h"
-#include "syntax/keywords.h"
+#include "syntax/ascii.h"
+#include "syntax/diagnostics.h"
 
 namespace {
 
@@ -67,9 +68,9 @@ frame_status next_frame(frame_reader& reader, std::string& body, std::string& er
     }
     std::size_t header_end = reader.pending.find("\r\n\r\n");
     if (header_end == std::string::npos) {
-        if (reader.pending.size() <= 64 * 1024) return frame_status::need_more;
+        if (reader.pending.size() <= max_header_size) return frame_status::need_more;
         reader.pending.erase(0, next_header(reader.pending, 1));
-        error = "a header longer than 64 KB";
+        error = format_message<diag::lsp_header_too_long>(max_header_size >> 10);
         return frame_status::bad_frame;
     }
     std::size_t length = content_length(std::string_view(reader.pending).substr(0, header_end));
@@ -78,7 +79,7 @@ frame_status next_frame(frame_reader& reader, std::string& body, std::string& er
         // What follows a header that cannot be read has no known end: the
         // reader goes on at the next Content-Length header.
         reader.pending.erase(0, next_header(reader.pending, 1));
-        error = "a header without a valid Content-Length";
+        error = format_message<diag::lsp_header_without_length>();
         return frame_status::bad_frame;
     }
     // A declared length past the limit is refused at once, and the reader
@@ -87,7 +88,7 @@ frame_status next_frame(frame_reader& reader, std::string& body, std::string& er
     if (length > max_message_size) {
         reader.pending.erase(0, next_header(reader.pending, body_start));
         reader.resynchronising = !starts_with_header(reader.pending);
-        error = "a message larger than 64 MB";
+        error = format_message<diag::lsp_message_too_large>(max_message_size >> 20);
         return frame_status::bad_frame;
     }
     if (reader.pending.size() - body_start < length) return frame_status::need_more;
@@ -118,14 +119,14 @@ int serve_standard_streams(lsp_server& server) {
                 try {
                     replies = handle_message(server, body);
                 } catch (const std::bad_alloc&) {
-                    replies.push_back(frame_error("out of memory"));
+                    replies.push_back(frame_error(format_message<diag::lsp_out_of_memory>()));
                 }
             }
             for (const std::string& reply : replies) {
                 errno = 0;
                 if (platform::write_standard_output(frame(reply))) continue;
-                std::fprintf(stderr, "blockcfg-lsp: cannot write standard output%s%s\n", errno ? ": " : "",
-                             errno ? std::strerror(errno) : "");
+                write_message<diag::cannot_write_output>(
+                    stderr, "blockcfg-lsp: ", errno ? std::strerror(errno) : "Input/output error");
                 return 1;
             }
             if (server.exited) return server.shut_down ? 0 : 1;

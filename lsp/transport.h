@@ -7,9 +7,10 @@
 #include <string>
 #include <string_view>
 
-// Bodies larger than this are refused (and skipped), so that a hostile
-// length cannot make the server hold gigabytes.
-constexpr std::size_t max_message_size = std::size_t{64} << 20;
+#include "lsp/server.h"
+
+// A header that has not ended within this many bytes is refused.
+constexpr std::size_t max_header_size = std::size_t{64} << 10;
 
 struct frame_reader {
     std::string pending;           // bytes received and not yet taken
@@ -23,8 +24,6 @@ enum class frame_status { message, need_more, bad_frame };
 frame_status next_frame(frame_reader& reader, std::string& body, std::string& error);
 
 std::string frame(std::string_view body);
-
-struct lsp_server;
 
 // Serves on standard input and output until the exit notification or the
 // end of the input; the exit status, 0 only after a shutdown request.

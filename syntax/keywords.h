@@ -41,13 +41,3 @@ constexpr bool is_valid_function_name(std::string_view function_name) {
 }
 
 constexpr bool is_skipped_line(std::string_view text) { return text.empty() || text.starts_with(comment_mark); }
-
-// Letters A to Z in lower case, every other byte as it is: keywords, file
-// names and settings are compared so, whatever the locale.
-constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-inline std::string ascii_lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = ascii_lower(c);
-    return out;
-}

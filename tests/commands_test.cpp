@@ -61,7 +61,7 @@ TEST(commands, usage_errors_are_one_line_in_the_tables_words_and_status_2) {
         {program::fmt, {"--indent=99"}, "--indent takes a number of spaces from 0 to 16"},
         {program::fmt, {"-w"}, "-w needs files to rewrite"},
         {program::lsp, {"--frobnicate"}, "unknown option '--frobnicate'"},
-        {program::lsp, {"a.src"}, "unknown option 'a.src'"},
+        {program::lsp, {"a.src"}, "unexpected argument 'a.src': blockcfg-lsp takes no files"},
         {program::lsp, {"--indent", "17"}, "--indent takes a number of spaces from 0 to 16"},
     };
     for (const usage_case& c : cases) {

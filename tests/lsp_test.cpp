@@ -279,9 +279,27 @@ TEST(lsp_errors, each_bad_message_costs_one_error_response) {
         ASSERT_EQ(replies.size(), 1u) << c.body;
         EXPECT_EQ(json::parse(replies[0])["error"]["code"], c.code) << c.body;
     }
+    // A refusal names the field that is missing or wrong, as a typed
+    // reader does, never the JSON library's internals.
     lsp_server ready = initialized();
-    json wrong_types = request(ready, 3, "textDocument/hover", {{"textDocument", {{"uri", 5}}}});
-    EXPECT_EQ(wrong_types["error"]["code"], -32602);
+    json document = {{"uri", uri}};
+    const std::pair<json, std::string> wrong_params[] = {
+        {{{"textDocument", document}}, "Invalid params: missing field 'position'"},
+        {{{"textDocument", {{"uri", 5}}}}, "Invalid params: field 'uri' must be a string"},
+        {{{"textDocument", "a.src"}, {"position", {{"line", 0}, {"character", 0}}}},
+         "Invalid params: field 'textDocument' must be an object"},
+        {{{"textDocument", document}, {"position", {{"line", 0}}}}, "Invalid params: missing field 'character'"},
+        {json::array({1, 2}), "Invalid params: the parameters must be an object"},
+    };
+    for (const auto& [params, message] : wrong_params) {
+        json reply = request(ready, 3, "textDocument/hover", params);
+        EXPECT_EQ(reply["error"]["code"], -32602) << params;
+        EXPECT_EQ(reply["error"]["message"], message) << params;
+    }
+    EXPECT_EQ(request(ready, 4, "textDocument/codeAction",
+                      {{"textDocument", document},
+                       {"range", {{"start", {{"line", 0}, {"character", 0}}}}}})["error"]["message"],
+              "Invalid params: missing field 'end'");
     EXPECT_TRUE(handle_message(ready, R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":1}})").empty());
 }
 
