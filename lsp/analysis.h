@@ -2,25 +2,28 @@
 
 // One analysis per version of a document, made once and read by every
 // feature: the checker's diagnostics and the outline of its blocks, both
-// of the text as the translator will read the file. Where the file on disk
-// begins with a byte order mark that the editor hides, that text holds the
-// mark; places are given in the editor's text all the same.
+// of the bytes the translator will read (a hidden byte order mark
+// included), with the one map from their offsets to the editor's
+// positions.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
-#include <string>
 
 #include "check/diagnostic.h"
 #include "lsp/documents.h"
 #include "lsp/outline.h"
+#include "lsp/source_map.h"
 
 // An editor shows a few thousand diagnostics at most; the rest are counted.
 constexpr std::size_t max_published = 2000;
 
 struct document_analysis {
-    document_view view;
+    source_map map;
     check_result checked;           // at most max_published diagnostics, and how many more
     std::optional<outline> blocks;  // made when a feature first needs it
+
+    document_analysis(const lsp_document& document, position_encoding encoding);
 };
 
 // The analysis of the document's current text, made now where it has none.
@@ -28,10 +31,3 @@ document_analysis& analysis_of(lsp_document& document, position_encoding encodin
 
 // The outline of that analysis.
 const outline& blocks_of(lsp_document& document, position_encoding encoding);
-
-// Why formatting the document could damage it, where it could: the file
-// begins with a byte order mark (which blockcfg-fmt refuses), its lone CRs
-// reach the server as other line ends, or the text holds a CR that no LF
-// follows, which the protocol and some editors take for a line end and the
-// translator for part of a line. None where the edits are safe.
-std::optional<std::string> why_not_formatted(const lsp_document& document);

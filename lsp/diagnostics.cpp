@@ -5,10 +5,10 @@
 #include "lsp/diagnostics.h"
 #include "syntax/diagnostics.h"
 
-lsp_diagnostic protocol_diagnostic(const document_view& view, const std::string& uri, const diagnostic& d,
+lsp_diagnostic protocol_diagnostic(const source_map& map, const std::string& uri, const diagnostic& d,
                                    const std::string& reference) {
     std::string name(name_of(d));
-    lsp_diagnostic out{view.range(d.where),
+    lsp_diagnostic out{map.range(d.where),
                        level_of(d) == severity::error ? diagnostic_severity::error : diagnostic_severity::warning,
                        name,
                        std::nullopt,
@@ -16,7 +16,7 @@ lsp_diagnostic protocol_diagnostic(const document_view& view, const std::string&
                        d.message,
                        {}};
     if (!reference.empty()) out.code_description = reference + "#" + name;
-    for (const note& n : d.notes) out.related_information.push_back({{uri, view.range(n.where)}, n.message});
+    for (const note& n : d.notes) out.related_information.push_back({{uri, map.range(n.where)}, n.message});
     return out;
 }
 
@@ -24,10 +24,10 @@ publish_diagnostics_params publish_diagnostics(lsp_server& server, const std::st
     const document_analysis& analysis = analysis_of(document, server.encoding);
     publish_diagnostics_params params{uri, document.version, {}};
     for (const diagnostic& d : analysis.checked.diagnostics)
-        params.diagnostics.push_back(protocol_diagnostic(analysis.view, uri, d, server.diagnostic_reference));
+        params.diagnostics.push_back(protocol_diagnostic(analysis.map, uri, d, server.diagnostic_reference));
     // An editor shows a few thousand at most; the last says what is left out.
     if (analysis.checked.more)
-        params.diagnostics.push_back({analysis.view.range(0, 0),
+        params.diagnostics.push_back({analysis.map.range(0, 0),
                                       diagnostic_severity::information,
                                       std::nullopt,
                                       std::nullopt,

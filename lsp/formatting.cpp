@@ -3,7 +3,7 @@
 
 #include "format/formatter.h"
 #include "format/indent_setting.h"
-#include "lsp/analysis.h"
+#include "lsp/source_map.h"
 #include "lsp/file_uris.h"
 
 namespace {

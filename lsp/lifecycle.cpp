@@ -4,6 +4,7 @@
 #include "lsp/errors.h"
 #include "lsp/file_uris.h"
 #include "platform/platform.h"
+#include "syntax/source_lines.h"
 #include "version.h"
 #include "syntax/diagnostics.h"
 
@@ -57,12 +58,7 @@ void read_file_of(const std::string& uri, lsp_document& document) {
     if (!path || !platform::read_file_start(*path, max_message_size + 1, bytes)) return;
     document.hidden_byte_order_mark = bytes.starts_with("\xEF\xBB\xBF");
     if (bytes.size() > max_message_size) return;
-    for (std::size_t at = bytes.find('\r'); at != std::string::npos; at = bytes.find('\r', at + 1)) {
-        if (at + 1 == bytes.size() || bytes[at + 1] != '\n') {
-            document.lone_cr_file = std::move(bytes);
-            return;
-        }
-    }
+    if (find_lone_cr(bytes) != std::string::npos) document.lone_cr_file = std::move(bytes);
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ enum class error_code {
 struct lsp_position {
     std::size_t line = 0;       // from 0
     std::size_t character = 0;  // from 0, in the negotiated encoding
+
+    bool operator==(const lsp_position&) const = default;
 };
 
 struct lsp_range {

@@ -14,8 +14,9 @@ namespace {
 // line, at its indentation; none where a comment there would change how
 // the lines read: before a '{' (it must follow its opener) or an 'else' (it
 // must follow its conditional's '}').
-std::optional<code_action> disable_on_line(const document_view& view, const std::string& uri, const diagnostic& d,
+std::optional<code_action> disable_on_line(const source_map& map, const std::string& uri, const diagnostic& d,
                                            std::size_t start, std::size_t end, const std::string& reference) {
+    const document_view& view = map.editor;
     std::string_view line = view.text.substr(start, end - start);
     std::size_t indent = std::min(line.find_first_not_of(' '), line.size());
     std::string_view rest = line.substr(indent);
@@ -27,7 +28,7 @@ std::optional<code_action> disable_on_line(const document_view& view, const std:
         std::string(indent, ' ') + std::string(directive_mark) + " disable=" + name + (crlf ? "\r\n" : "\n");
     return code_action{"Disable -W" + name + " on this line",
                        "quickfix",
-                       {protocol_diagnostic(view, uri, d, reference)},
+                       {protocol_diagnostic(map, uri, d, reference)},
                        false,
                        {{{uri, {{view.range(start, start), directive}}}}}};
 }
@@ -38,26 +39,27 @@ std::vector<code_action> code_actions(lsp_server& server, const code_action_para
     const std::string& uri = params.text_document.uri;
     lsp_document& document = document_of(server.documents, uri);
     const document_analysis& analysis = analysis_of(document, server.encoding);
-    const document_view& view = analysis.view;
+    const source_map& map = analysis.map;
+    const document_view& view = map.editor;
     std::size_t from = view.offset(params.range.start);
     std::size_t to = view.offset(params.range.end);
     const std::string& reference = server.diagnostic_reference;
     std::vector<code_action> actions;
     for (const diagnostic& d : analysis.checked.diagnostics) {
         if (level_of(d) != severity::warning) continue;
-        auto [start, end] = view.line_around(d.where.is_somewhere() ? d.where.from : 0);
+        auto [start, end] = map.line_around(d.where.is_somewhere() ? d.where.from : 0);
         if (end < from || start > to) continue;
         for (const source_fix& repair : d.fixes) {
-            std::vector<lsp_text_edit> edits;
-            for (const text_edit& edit : repair.edits) edits.push_back({view.range(edit.from, edit.to), edit.text});
+            std::optional<std::vector<lsp_text_edit>> edits = map.edits_of(repair);
+            if (!edits) continue;
             // Certain fixes are preferred: an editor may apply them alone.
             actions.push_back({repair.title,
                                "quickfix",
-                               {protocol_diagnostic(view, uri, d, reference)},
+                               {protocol_diagnostic(map, uri, d, reference)},
                                repair.kind == applicability::certain,
-                               {{{uri, edits}}}});
+                               {{{uri, std::move(*edits)}}}});
         }
-        if (std::optional<code_action> silence = disable_on_line(view, uri, d, start, end, reference))
+        if (std::optional<code_action> silence = disable_on_line(map, uri, d, start, end, reference))
             actions.push_back(std::move(*silence));
     }
     return actions;

@@ -5,6 +5,7 @@
 #include "lsp/features.h"
 
 #include "check/checker.h"
+#include "lsp/analysis.h"
 #include "lsp/errors.h"
 #include "lsp/file_uris.h"
 #include "platform/platform.h"
@@ -33,13 +34,19 @@ std::vector<std::string> files_written(const std::string& path, const std::strin
     return files;
 }
 
-// Where the translation stopped, by the checker's reading of the same file.
-std::optional<translation_failure_place> failure_place(const check_result& checked, position_encoding encoding) {
+// Where the translation stopped, by the checker's reading of the same file,
+// placed in the editor's text where the document reads as the file does
+// (a hidden byte order mark, lone CRs shown as other line ends), and in
+// the file's own lines where the editor holds unsaved changes.
+std::optional<translation_failure_place> failure_place(const check_result& checked, const source_map& map) {
     for (const diagnostic& d : checked.diagnostics) {
         if (level_of(d) != severity::error) continue;
-        document_view view(checked.data, encoding);
         translation_failure_place place{d.message, std::nullopt};
-        if (d.where.is_somewhere()) place.range = view.range(d.where);
+        if (!d.where.is_somewhere()) return place;
+        if (map.source() == checked.data)
+            place.range = map.range(d.where);
+        else
+            place.range = document_view(checked.data, map.editor.encoding).range(d.where);
         return place;
     }
     return std::nullopt;
@@ -85,7 +92,7 @@ translation_result execute_command(lsp_server& server, const execute_command_par
         result.message = format_message<diag::lsp_translated>(*path, result.files->size());
     } else {
         result.failed = true;
-        result.failure = failure_place(checked, server.encoding);
+        result.failure = failure_place(checked, analysis_of(server.documents[params.uri], server.encoding).map);
         result.message = format_message<diag::lsp_translator_failed>(*path, run.status);
     }
     return result;

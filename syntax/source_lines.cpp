@@ -61,3 +61,9 @@ std::size_t text_column(std::string_view raw) {
     std::size_t spaces = raw.find_first_not_of(' ');
     return (spaces == std::string_view::npos ? raw.size() : spaces) + 1;
 }
+
+std::size_t find_lone_cr(std::string_view data, std::size_t from) {
+    for (std::size_t at = data.find('\r', from); at != std::string_view::npos; at = data.find('\r', at + 1))
+        if (at + 1 == data.size() || data[at + 1] != '\n') return at;
+    return std::string_view::npos;
+}

@@ -40,3 +40,8 @@ std::string_view raw_line_at(std::string_view data, std::size_t at);
 
 // Where the reader starts a line's text: past its leading spaces.
 std::size_t text_column(std::string_view raw);
+
+// Where the first CR at or after `from` stands that no LF follows (a lone
+// CR, which ends a line for editors and the protocol but not for the
+// translator), or npos.
+std::size_t find_lone_cr(std::string_view data, std::size_t from = 0);

@@ -19,6 +19,7 @@
 #include "lsp/transport.h"
 #include "lsp/outline.h"
 #include "lsp/positions.h"
+#include "lsp/analysis.h"
 #include "lsp/server.h"
 
 using json = nlohmann::json;
@@ -644,6 +645,48 @@ TEST(lsp_diagnostics, a_hidden_byte_order_mark_is_one_decision_for_every_feature
         EXPECT_EQ(actions.size(), marked ? 0u : 2u) << actions.dump();  // the fix, and the directive
         json symbols = request(server, 2, "textDocument/documentSymbol", {{"textDocument", {{"uri", at}}}})["result"];
         EXPECT_EQ(symbols.size(), marked ? 0u : 1u) << symbols.dump();
+    }
+}
+
+// One map from the bytes the translator reads to the editor's positions,
+// whichever they are: the checker's names (here a call's) land where the
+// editor shows them, and a fix is offered only where the editor's text can
+// take it.
+TEST(lsp_source_map, places_the_checkers_offsets_in_the_editors_text) {
+    struct reading_case {
+        std::string editor_text;
+        std::string file;  // on disk
+        source_reading reading;
+        bool fixes;
+    };
+    const std::string lf = "function f\n{\n  sp_sc_exec_cvar g\n\tsp_sc_flow_if a\n}\n";
+    std::string cr = lf;
+    std::replace(cr.begin(), cr.end(), '\n', '\r');
+    const reading_case cases[] = {
+        {lf, lf, source_reading::editor_text, true},
+        {lf, "\xEF\xBB\xBF" + lf, source_reading::hidden_mark, false},
+        {lf, cr, source_reading::file_line_ends, false},
+    };
+    scratch_folder folder;
+    for (const reading_case& c : cases) {
+        write_bytes(folder.path / "a.src", c.file);
+        lsp_server server = initialized();
+        std::string at = file_uri(folder.path / "a.src");
+        open_at(server, at, c.editor_text);
+        lsp_document& document = server.documents.at(at);
+        document_analysis& analysis = analysis_of(document, server.encoding);
+        EXPECT_EQ(analysis.map.reading, c.reading);
+        EXPECT_EQ(analysis.map.source(), c.file);
+        // The call's name stands at line 2, character 18, in the editor,
+        // wherever it stands in the source; the checker keeps it where the
+        // walk reaches it.
+        std::size_t name_at = analysis.map.source().find("cvar g") + 5;
+        EXPECT_EQ(analysis.map.position(name_at), (lsp_position{2, 18})) << static_cast<int>(c.reading);
+        for (const bare_word& call : analysis.checked.names.calls) EXPECT_EQ(call.at, name_at);
+        EXPECT_EQ(analysis.checked.names.calls.size(), c.reading == source_reading::editor_text ? 1u : 0u);
+        EXPECT_EQ(analysis.map.range(byte_range{0, 1}).end.character, 1u);
+        for (const diagnostic& d : analysis.checked.diagnostics)
+            for (const source_fix& fix : d.fixes) EXPECT_EQ(analysis.map.edits_of(fix).has_value(), c.fixes);
     }
 }
 

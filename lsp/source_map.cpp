@@ -1,0 +1,111 @@
+#include "lsp/source_map.h"
+
+#include <algorithm>
+
+#include "syntax/diagnostics.h"
+#include "syntax/source_lines.h"
+
+namespace {
+
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+bool reads_a_hidden_mark(const lsp_document& document) {
+    return document.hidden_byte_order_mark && !document.text.starts_with(byte_order_mark);
+}
+
+// The length of the line end at `at`: CR LF, LF or a lone CR; 0 for none.
+std::size_t line_end_at(std::string_view text, std::size_t at) {
+    if (at >= text.size()) return 0;
+    if (text[at] == '\n') return 1;
+    if (text[at] != '\r') return 0;
+    return at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+}
+
+// Whether two texts are the same but for how their lines end.
+bool same_but_line_ends(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        std::size_t ea = line_end_at(a, i), eb = line_end_at(b, j);
+        if (ea && eb) {
+            i += ea, j += eb;
+        } else if (a[i] == b[j] && !ea && !eb) {
+            ++i, ++j;
+        } else {
+            return false;
+        }
+    }
+    return i == a.size() && j == b.size();
+}
+
+// The editor shows the file with other line ends than its lone CRs: the
+// file is read as it is on disk.
+bool reads_file_line_ends(const lsp_document& document) {
+    return document.lone_cr_file && *document.lone_cr_file != document.text &&
+           same_but_line_ends(*document.lone_cr_file, document.text);
+}
+
+source_reading reading_of(const lsp_document& document) {
+    if (reads_file_line_ends(document)) return source_reading::file_line_ends;
+    if (reads_a_hidden_mark(document)) return source_reading::hidden_mark;
+    return source_reading::editor_text;
+}
+
+}  // namespace
+
+source_map::source_map(const lsp_document& document, position_encoding encoding)
+    : reading(reading_of(document)), editor(document.text, encoding) {
+    switch (reading) {
+    case source_reading::editor_text: borrowed = document.text; break;
+    case source_reading::hidden_mark:
+        held.reserve(byte_order_mark.size() + document.text.size());
+        held = byte_order_mark;
+        held += document.text;
+        break;
+    case source_reading::file_line_ends:
+        borrowed = *document.lone_cr_file;
+        file.emplace(borrowed, position_encoding::utf8);
+        break;
+    }
+}
+
+std::size_t source_map::editor_offset(std::size_t at) const {
+    switch (reading) {
+    case source_reading::editor_text: return at;
+    case source_reading::hidden_mark: return at > byte_order_mark.size() ? at - byte_order_mark.size() : 0;
+    case source_reading::file_line_ends: return editor.offset(file->position(at));
+    }
+    return at;
+}
+
+// A range keeps its end at or after its start; one that lay on the hidden
+// mark alone still covers a character, so that an editor shows it.
+lsp_range source_map::range(std::size_t from, std::size_t to) const {
+    std::size_t start = editor_offset(from), end = editor_offset(to);
+    if (reading == source_reading::hidden_mark) end = std::max(start + 1, end);
+    return editor.range(start, std::max(start, end));
+}
+
+lsp_range source_map::range(byte_range where) const {
+    return where.is_somewhere() ? range(where.from, where.to) : editor.range(0, 0);
+}
+
+std::optional<std::vector<lsp_text_edit>> source_map::edits_of(const source_fix& fix) const {
+    if (reading == source_reading::file_line_ends) return std::nullopt;
+    std::vector<lsp_text_edit> edits;
+    for (const text_edit& edit : fix.edits) {
+        if (reading == source_reading::hidden_mark && edit.from < byte_order_mark.size()) return std::nullopt;
+        edits.push_back({editor.range(editor_offset(edit.from), editor_offset(edit.to)), edit.text});
+    }
+    return edits;
+}
+
+std::optional<std::string> why_not_formatted(const lsp_document& document) {
+    if (reads_a_hidden_mark(document)) return format_message<diag::lsp_not_formatted>(0, 0);
+    if (reads_file_line_ends(document)) return format_message<diag::lsp_not_formatted>(1, 0);
+    std::size_t at = find_lone_cr(document.text);
+    if (at == std::string::npos) return std::nullopt;
+    std::size_t line = static_cast<std::size_t>(
+                           std::count(document.text.begin(), document.text.begin() + static_cast<std::ptrdiff_t>(at), '\n')) +
+                       1;
+    return format_message<diag::lsp_not_formatted>(2, line);
+}
