@@ -1,13 +1,12 @@
 #pragma once
 
-// The repairs of warnings, as byte edits of the source: the language server
-// offers each as a quick fix, and `blockcfg-check --fix` applies those that
-// leave no new diagnostic.
+// The repairs of warnings, as byte edits of the source, each built by the
+// check that finds its warning: the language server offers each as a quick
+// fix, and the fix engine (check/fix_engine.h) applies those that leave no
+// new diagnostic.
 
 #include <cstddef>
-#include <functional>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,21 +38,3 @@ std::optional<source_fix> attach_else(source_text& text, std::size_t detaching, 
 // one already applied is left out. The result counts the fixes applied,
 // and `suggested` those of them that were only suggested.
 std::size_t apply_fixes(std::string& data, const std::vector<source_fix>& fixes, std::size_t* suggested = nullptr);
-
-struct fixed_source {
-    std::string text;
-    std::size_t fixes = 0;      // applied
-    std::size_t suggested = 0;  // of them, only suggested
-    check_result result;        // of the text with them
-};
-
-// Applies every fix up to `most` whose warning is not among `disabled` (by
-// name), in
-// rounds until none is left, keeping a round's fixes only where the source
-// then gives no diagnostic of a kind more often than before: a fix never
-// trades one mistake for another. `text` is the whole file; what follows
-// its end of input is kept. The result's diagnostics are of the fixed text,
-// checked as the file at `path` when one is given.
-// Only certain fixes are applied unless `most` is applicability::suggested.
-fixed_source fix_source(std::string text, const std::set<std::string, std::less<>>& disabled = {},
-                        std::string_view path = {}, applicability most = applicability::certain);

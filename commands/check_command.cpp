@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "check/checker.h"
-#include "check/fixes.h"
+#include "check/fix_engine.h"
 #include "check/report.h"
 #include "check/script_set.h"
 #include "commands/options.h"

@@ -104,8 +104,8 @@ std::optional<std::string> why_not_formatted(const lsp_document& document) {
     if (reads_file_line_ends(document)) return format_message<diag::lsp_not_formatted>(1, 0);
     std::size_t at = find_lone_cr(document.text);
     if (at == std::string::npos) return std::nullopt;
-    std::size_t line = static_cast<std::size_t>(
-                           std::count(document.text.begin(), document.text.begin() + static_cast<std::ptrdiff_t>(at), '\n')) +
+    std::size_t line = static_cast<std::size_t>(std::count(
+                           document.text.begin(), document.text.begin() + static_cast<std::ptrdiff_t>(at), '\n')) +
                        1;
     return format_message<diag::lsp_not_formatted>(2, line);
 }

@@ -23,10 +23,10 @@ enum class source_reading { editor_text, hidden_mark, file_line_ends };
 
 struct source_map {
     source_reading reading = source_reading::editor_text;
-    document_view editor;                // the editor's text, in the negotiated units
-    std::string held{};                  // the mark and the text, for a hidden mark
-    std::string_view borrowed{};         // the document's text or file, otherwise
-    std::optional<document_view> file{}; // the file's lines, where its line ends are its own
+    document_view editor;                 // the editor's text, in the negotiated units
+    std::string held{};                   // the mark and the text, for a hidden mark
+    std::string_view borrowed{};          // the document's text or file, otherwise
+    std::optional<document_view> file{};  // the file's lines, where its line ends are its own
 
     source_map(const lsp_document& document, position_encoding encoding);
     source_map(const source_map&) = delete;  // `editor` and `borrowed` point into the document

@@ -15,9 +15,12 @@ constexpr std::string_view else_keyword = "else";
 constexpr std::string_view comment_mark = "//";
 constexpr std::string_view open_brace = "{";
 constexpr std::string_view close_brace = "}";
+// The console command that runs a variable: how a block or a function is
+// called, in the translator's output and in a writer's statements.
+constexpr std::string_view exec_command = "sp_sc_exec_cvar ";
 
 // A keyword without the space that ends it: the word a writer sees.
-constexpr std::string_view bare(std::string_view keyword) {
+constexpr std::string_view spaceless(std::string_view keyword) {
     return keyword.ends_with(' ') ? keyword.substr(0, keyword.size() - 1) : keyword;
 }
 

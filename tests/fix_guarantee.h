@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "check/checker.h"
-#include "check/fixes.h"
+#include "check/fix_engine.h"
 #include "lsp/outline.h"
 
 namespace fix_guarantee_detail {

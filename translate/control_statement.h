@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "syntax/escape.h"
+#include "syntax/keywords.h"
 
 struct control_statements {
     std::vector<std::string> levels;  // the statement being built at each level, kept from line to line
@@ -41,7 +42,8 @@ struct control_statements {
     // decoding.
     void add_call(int level, std::string_view sub_block_name) {
         std::string& statement = levels[static_cast<std::size_t>(level)];
-        statement += " %22sp_sc_exec_cvar ";
+        statement += " %22";
+        statement += exec_command;
         if (names_hold_escapes)
             escape_text(sub_block_name, statement);
         else

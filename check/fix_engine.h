@@ -1,0 +1,31 @@
+#pragma once
+
+// The engine of `blockcfg-check --fix`: it checks the source, applies the
+// fixes the checks attached to their warnings, and checks again, round by
+// round, keeping only what leaves the script better. It stands above both
+// the checker and the fixes: the checks build fixes, the engine alone
+// applies them.
+
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "check/diagnostic.h"
+
+struct fixed_source {
+    std::string text;
+    std::size_t fixes = 0;      // applied
+    std::size_t suggested = 0;  // of them, only suggested
+    check_result result;        // of the text with them
+};
+
+// Applies every fix up to `most` whose warning is not among `disabled` (by
+// name), in rounds until none is left, keeping a round's fixes only where the source
+// then gives no diagnostic of a kind more often than before: a fix never
+// trades one mistake for another. `text` is the whole file; what follows
+// its end of input is kept. The result's diagnostics are of the fixed text,
+// checked as the file at `path` when one is given.
+// Only certain fixes are applied unless `most` is applicability::suggested.
+fixed_source fix_source(std::string text, const std::set<std::string, std::less<>>& disabled = {},
+                        std::string_view path = {}, applicability most = applicability::certain);
