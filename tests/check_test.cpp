@@ -1,9 +1,5 @@
-// The checker's diagnostics: a table of scripts in tests/check/, one mistake
-// each, with the exact GNU output beside each (NAME.src, NAME.expected), and
-// in-process tests of what a table cannot hold.
-//
-// BLOCKCFG_UPDATE_GOLDEN=1 rewrites the expected files from the output; read
-// the difference before committing it.
+// The checker in-process: what the table of cases (check_cases_test.cpp)
+// cannot hold, the fixes, and its precision on correct scripts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,27 +37,6 @@ std::string names_found(std::string_view source, bool (*counts)(const diagnostic
         if (!counts || counts(d)) found += std::string(found.empty() ? "" : " ") + std::string(name_of(d));
     return found;
 }
-
-class check_case : public testing::TestWithParam<std::string> {};
-
-TEST_P(check_case, gnu_output_matches) {
-    fs::path dir = CHECK_CASES;
-    std::string source = (dir / (GetParam() + ".src")).string();
-    captured got = run_check({"--color=never", source});
-    // The files are named as the output names them, relative to their folder.
-    std::string shown = got.err;
-    std::string folder = (dir / "").string();  // with its separator, as the system writes it
-    for (std::size_t at; (at = shown.find(folder)) != std::string::npos;) shown.erase(at, folder.size());
-    fs::path expected_path = dir / (GetParam() + ".expected");
-    if (std::getenv("BLOCKCFG_UPDATE_GOLDEN")) write_bytes(expected_path, shown);
-    std::string expected = read_file(expected_path);
-    EXPECT_EQ(shown, expected);
-    EXPECT_EQ(got.status, expected.find(": error: ") != std::string::npos ? 1 : 0);
-    EXPECT_EQ(got.out, "");
-}
-
-INSTANTIATE_TEST_SUITE_P(cases, check_case, testing::ValuesIn(case_names(CHECK_CASES, ".src")),
-                         [](const testing::TestParamInfo<std::string>& param_info) { return param_info.param; });
 
 std::string case_path(const char* name) { return (fs::path(CHECK_CASES) / name).string(); }
 
@@ -167,21 +142,6 @@ TEST(check_fix, every_fix_repairs_its_warning) {
         EXPECT_EQ(fix_guarantee_broken(c.source), "") << c.name;
     }
 }
-
-// Correct scripts as writers write them give no diagnostic, and neither
-// kind of fix changes them.
-class corpus_script : public testing::TestWithParam<std::string> {};
-
-TEST_P(corpus_script, gives_no_diagnostic) {
-    std::string path = (fs::path(CORPUS) / (GetParam() + ".src")).string();
-    check_result checked = check_file(path);
-    for (const diagnostic& d : checked.diagnostics) ADD_FAILURE() << name_of(d) << ": " << d.message;
-    std::string text = read_file(path);
-    EXPECT_EQ(fix_source(text, {}, {}, applicability::suggested).text, text);
-}
-
-INSTANTIATE_TEST_SUITE_P(corpus, corpus_script, testing::ValuesIn(case_names(CORPUS, ".src")),
-                         [](const testing::TestParamInfo<std::string>& param_info) { return param_info.param; });
 
 // Generated correct scripts give no diagnostic: every warning is a claim
 // about what the writer meant, and here the writer meant what is written.
