@@ -21,13 +21,13 @@
 struct statement_line {
     source_text& text;
     diagnostic_list& found;
-    std::size_t at;          // where the line starts
-    std::string_view line;   // its text as the translator reads it
-    level_state& state;      // of its level
-    before_else last;        // what came last at its level before it
-    bool after_opener;       // the line before looked like one that opens a block
-    bool after_lone_else;    // the line before was an "else" with no '}' before it
-    const open_block& block; // the innermost open block
+    std::size_t at;           // where the line starts
+    std::string_view line;    // its text as the translator reads it
+    level_state& state;       // of its level
+    before_else last;         // what came last at its level before it
+    bool after_opener;        // the line before looked like one that opens a block
+    bool after_lone_else;     // the line before was an "else" with no '}' before it
+    const open_block& block;  // the innermost open block
     int level;
 };
 
@@ -51,7 +51,8 @@ const statement_check* find_statement_check(std::string_view line);
 
 inline const statement_check* statement_check_of(std::string_view line) {
     if (line.empty()) return nullptr;
-    unsigned lead = static_cast<unsigned char>(line[0]) << 8 | (line.size() > 1 ? static_cast<unsigned char>(line[1]) : 0u);
+    unsigned lead =
+        static_cast<unsigned char>(line[0]) << 8 | (line.size() > 1 ? static_cast<unsigned char>(line[1]) : 0u);
     if (!(statement_check_leads[lead >> 6] >> (lead & 63) & 1)) return nullptr;
     return find_statement_check(line);
 }

@@ -12,9 +12,9 @@ namespace {
 constexpr const char* usage =
     "Usage: blockcfg-lsp [--indent N] [--help] [--version]\n"
     "The blockcfg language server: speaks the Language Server Protocol (3.17) on\n"
-    "standard input and output, with diagnostics from blockcfg-check, document\n"
-    "symbols, hover, folding, quick fixes, formatting and translation. Start it\n"
-    "from an editor.\n"
+    "standard input and output, with diagnostics from blockcfg-check, the outline\n"
+    "(document symbols), folding, hover, quick fixes, formatting and translation.\n"
+    "Start it from an editor.\n"
     "\n"
     "  --indent N  spaces per level for formatting where no .editorconfig sets\n"
     "              indent_size for the file (default 2); the editor's tab width\n"

@@ -59,35 +59,81 @@ struct method {
     std::string_view name;
     request_handler request = nullptr;            // for a request
     notification_handler notification = nullptr;  // for a notification
+    std::string_view capability{};                // the server capability that announces it, if one does
+    std::string_view feature{};                   // what it gives a writer, as --help and the packages say
 };
 
-// Notifications not listed ($/cancelRequest, initialized, $/setTrace, ...)
-// need nothing.
+json initialize_request(lsp_server& server, const json& params);
+
+// The one list of what the server does: initialize announces the
+// capabilities of its rows, and --help, the editor packages, the
+// end-to-end test and the playground are tested against it. Notifications
+// not listed ($/cancelRequest, initialized, $/setTrace, ...) need nothing.
 constexpr method methods[] = {
-    {"initialize", request<initialize_params, initialize>},
-    {"shutdown",
-     [](lsp_server& server, const json&) -> json {
+    {.name = "initialize", .request = initialize_request},
+    {.name = "shutdown",
+     .request = [](lsp_server& server, const json&) -> json {
          shutdown(server);
          return nullptr;
      }},
-    {"exit", nullptr,
-     [](lsp_server& server, const json&) -> published {
+    {.name = "exit",
+     .notification = [](lsp_server& server, const json&) -> published {
          exit_notification(server);
          return std::nullopt;
      }},
-    {"textDocument/didOpen", nullptr, notify<did_open_params, did_open>},
-    {"textDocument/didChange", nullptr, notify<did_change_params, did_change>},
-    {"textDocument/didSave", nullptr, notify<did_save_params, did_save>},
-    {"textDocument/didClose", nullptr, notify<did_close_params, did_close>},
-    {"textDocument/documentSymbol", request<document_params, document_symbols>},
-    {"textDocument/foldingRange", request<document_params, folding_ranges>},
-    {"textDocument/hover", request<text_document_position_params, hover>},
-    {"textDocument/codeAction", request<code_action_params, code_actions>},
-    {"textDocument/formatting", request<formatting_params, formatting>},
-    {"textDocument/rangeFormatting", request<range_formatting_params, range_formatting>},
-    {"workspace/executeCommand", request<execute_command_params, execute_command>},
-    {"workspace/didChangeConfiguration", nullptr, notify<did_change_configuration_params, did_change_configuration>},
+    {.name = "textDocument/didOpen",
+     .notification = notify<did_open_params, did_open>,
+     .capability = "textDocumentSync",
+     .feature = "diagnostics"},
+    {.name = "textDocument/didChange",
+     .notification = notify<did_change_params, did_change>,
+     .capability = "textDocumentSync"},
+    {.name = "textDocument/didSave",
+     .notification = notify<did_save_params, did_save>,
+     .capability = "textDocumentSync"},
+    {.name = "textDocument/didClose",
+     .notification = notify<did_close_params, did_close>,
+     .capability = "textDocumentSync"},
+    {.name = "textDocument/documentSymbol",
+     .request = request<document_params, document_symbols>,
+     .capability = "documentSymbolProvider",
+     .feature = "outline"},
+    {.name = "textDocument/foldingRange",
+     .request = request<document_params, folding_ranges>,
+     .capability = "foldingRangeProvider",
+     .feature = "folding"},
+    {.name = "textDocument/hover",
+     .request = request<text_document_position_params, hover>,
+     .capability = "hoverProvider",
+     .feature = "hover"},
+    {.name = "textDocument/codeAction",
+     .request = request<code_action_params, code_actions>,
+     .capability = "codeActionProvider",
+     .feature = "quick fixes"},
+    {.name = "textDocument/formatting",
+     .request = request<formatting_params, formatting>,
+     .capability = "documentFormattingProvider",
+     .feature = "formatting"},
+    {.name = "textDocument/rangeFormatting",
+     .request = request<range_formatting_params, range_formatting>,
+     .capability = "documentRangeFormattingProvider"},
+    {.name = "workspace/executeCommand",
+     .request = request<execute_command_params, execute_command>,
+     .capability = "executeCommandProvider",
+     .feature = "translation"},
+    {.name = "workspace/didChangeConfiguration",
+     .notification = notify<did_change_configuration_params, did_change_configuration>},
 };
+
+// initialize's answer announces the capability of every row that has one.
+json initialize_request(lsp_server& server, const json& params) {
+    initialize_result result = initialize(server, params.get<initialize_params>());
+    for (const method& m : methods)
+        if (!m.capability.empty() && std::find(result.capabilities.begin(), result.capabilities.end(), m.capability) ==
+                                         result.capabilities.end())
+            result.capabilities.emplace_back(m.capability);
+    return result;
+}
 
 const method* find_method(std::string_view name) {
     auto found = std::find_if(std::begin(methods), std::end(methods), [&](const method& m) { return m.name == name; });
@@ -172,6 +218,13 @@ body_shape shape_of(std::string_view body) {
 constexpr std::size_t parsed_size_limit(std::size_t body_size) { return 12 * body_size + (64 << 10); }
 
 }  // namespace
+
+std::vector<server_feature> server_features() {
+    std::vector<server_feature> features;
+    for (const method& m : methods)
+        if (!m.capability.empty()) features.push_back({m.name, m.capability, m.feature});
+    return features;
+}
 
 std::string frame_error(std::string_view why) {
     return dump(error_response(nullptr, error_code::parse_error, format_message<diag::lsp_parse_error>(why)));

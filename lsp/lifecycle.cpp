@@ -31,7 +31,8 @@ initialize_result initialize(lsp_server& server, const initialize_params& params
     server.encoding = negotiate(params.position_encodings);
     apply_settings(server, params.initialization_options);
     server.initialized = true;
-    return {encoding_name(server.encoding),
+    return {{},
+            encoding_name(server.encoding),
             text_document_sync_kind::incremental,
             {"quickfix"},
             {translate_command},

@@ -81,6 +81,10 @@ struct publish_diagnostics_params {
 // ---- Lifecycle
 
 struct initialize_result {
+    // The server capabilities announced (hoverProvider, textDocumentSync,
+    // ...), those of the methods the server has, each written with its
+    // options below.
+    std::vector<std::string> capabilities;
     std::string position_encoding;
     text_document_sync_kind change = text_document_sync_kind::incremental;
     std::vector<std::string> code_action_kinds;

@@ -189,18 +189,19 @@ void to_json(json& j, const publish_diagnostics_params& p) {
     if (p.version) j["version"] = *p.version;
 }
 
+// A capability is true, or the options its method is offered with.
+json capability_options(const std::string& capability, const initialize_result& r) {
+    if (capability == "textDocumentSync")
+        return {{"openClose", true}, {"change", static_cast<int>(r.change)}, {"save", {{"includeText", false}}}};
+    if (capability == "codeActionProvider") return {{"codeActionKinds", r.code_action_kinds}};
+    if (capability == "executeCommandProvider") return {{"commands", r.commands}};
+    return true;
+}
+
 void to_json(json& j, const initialize_result& r) {
-    j = {{"capabilities",
-          {{"positionEncoding", r.position_encoding},
-           {"textDocumentSync",
-            {{"openClose", true}, {"change", static_cast<int>(r.change)}, {"save", {{"includeText", false}}}}},
-           {"documentSymbolProvider", true},
-           {"hoverProvider", true},
-           {"foldingRangeProvider", true},
-           {"codeActionProvider", {{"codeActionKinds", r.code_action_kinds}}},
-           {"documentFormattingProvider", true},
-           {"documentRangeFormattingProvider", true},
-           {"executeCommandProvider", {{"commands", r.commands}}}}},
+    json capabilities = {{"positionEncoding", r.position_encoding}};
+    for (const std::string& capability : r.capabilities) capabilities[capability] = capability_options(capability, r);
+    j = {{"capabilities", std::move(capabilities)},
          {"serverInfo", {{"name", r.server_name}, {"version", r.server_version}}}};
 }
 

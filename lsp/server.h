@@ -6,8 +6,8 @@
 //
 // Its layers, each in files of its own: transport (framing, the loop on
 // the standard streams), protocol (the JSON-RPC envelope, error codes and
-// the one table of methods), documents (the store, changes, positions) and
-// features (diagnostics, symbols, hover, folding, formatting, quick fixes).
+// the one table of methods, which lists its features), documents (the
+// store, changes, the map to positions) and the features, a file each.
 
 #include <cstddef>
 #include <string>
@@ -38,6 +38,17 @@ struct lsp_server {
     // answer to the request that found it.
     std::vector<std::string> messages_to_show{};
 };
+
+// What the server offers, from its one table of methods (lsp/dispatch.cpp):
+// each method a capability announces, and the feature it gives a writer
+// where it is one of its own (a method that serves another's, as
+// didChange serves diagnostics, has none).
+struct server_feature {
+    std::string_view method;
+    std::string_view capability;
+    std::string_view feature;
+};
+std::vector<server_feature> server_features();
 
 // Handles one message body; returns the JSON bodies to send, in order.
 std::vector<std::string> handle_message(lsp_server& server, std::string_view body);

@@ -6,12 +6,14 @@
 #include <nlohmann/json.hpp>
 
 #include <random>
+#include <set>
 
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
 
 #include "check/checker.h"
+#include "commands/lsp_command.h"
 #include "format/formatter.h"
 #include "tests/fix_cases.h"
 #include "tests/random_sources.h"
@@ -302,6 +304,44 @@ TEST(lsp_errors, each_bad_message_costs_one_error_response) {
                        {"range", {{"start", {{"line", 0}, {"character", 0}}}}}})["error"]["message"],
               "Invalid params: missing field 'end'");
     EXPECT_TRUE(handle_message(ready, R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":1}})").empty());
+}
+
+// The method table is the one list of the server's features: initialize
+// announces its capabilities, and every place that tells a writer what the
+// server does names each feature, so that a forgotten one fails here. (The
+// end-to-end test, tests/lsp/server.test.js, fails where a capability is
+// exercised by none of its tests.)
+TEST(lsp_features, every_place_names_every_feature_of_the_table) {
+    std::set<std::string> expected{"positionEncoding"};
+    for (const server_feature& f : server_features()) expected.insert(std::string(f.capability));
+    std::set<std::string> announced;
+    lsp_server server;
+    json answer = request(server, 0, "initialize", {{"capabilities", json::object()}})["result"];
+    for (const auto& [capability, options] : answer["capabilities"].items()) announced.insert(capability);
+    EXPECT_EQ(announced, expected);
+
+    captured help = capture([](std::FILE* out, std::FILE* err) { return run_blockcfg_lsp({"--help"}, out, err); });
+    std::string help_text = help.out;
+    std::replace(help_text.begin(), help_text.end(), '\n', ' ');
+    std::string package = json::parse(read_file(SOURCE_DIR "/editors/vscode/package.json"))["description"];
+    std::string playground = read_file(SOURCE_DIR "/web/src/main.js");
+    // What the playground leaves out, and why.
+    const std::set<std::string_view> not_in_playground = {
+        "textDocument/foldingRange",     // the editor folds by indentation, which the formatter keeps
+        "textDocument/rangeFormatting",  // Format formats the whole script
+        "workspace/executeCommand",      // the page runs the translator itself on every change
+        "textDocument/didSave",          // nor saves nor closes its one document
+        "textDocument/didClose",
+    };
+    for (const server_feature& f : server_features()) {
+        if (!f.feature.empty()) {
+            EXPECT_NE(help_text.find(f.feature), std::string::npos) << "blockcfg-lsp --help: " << f.feature;
+            EXPECT_NE(package.find(f.feature), std::string::npos) << "the VS Code package: " << f.feature;
+        }
+        if (not_in_playground.contains(f.method)) continue;
+        EXPECT_NE(playground.find("'" + std::string(f.method) + "'"), std::string::npos)
+            << "web/src/main.js does not use " << f.method;
+    }
 }
 
 TEST(lsp_lifecycle, shutdown_then_exit) {

@@ -1,7 +1,7 @@
-// Starts blockcfg-lsp for blockcfg scripts; it answers diagnostics, symbols,
-// hover, folding, quick fixes, formatting and translation. The server is the
-// one named by the setting blockcfg.serverPath, else the one the extension's
-// platform package brings in server/, else blockcfg-lsp on PATH.
+// Starts blockcfg-lsp for blockcfg scripts; the client takes up every
+// feature the server announces, so that nothing here lists them. The server
+// is the one named by the setting blockcfg.serverPath, else the one the
+// extension's platform package brings in server/, else blockcfg-lsp on PATH.
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');

@@ -1,7 +1,7 @@
 // End to end with a real client library: spawns the built blockcfg-lsp
 // (BLOCKCFG_LSP, or build/blockcfg-lsp), opens a document, changes it in
-// small edits, and checks the published diagnostics, symbols, hover, folding
-// and quick fixes, and that applying each quick fix makes its warning go.
+// small edits, and checks every feature the server announces: the last test
+// fails where a capability of initialize's answer was exercised by none.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -13,10 +13,21 @@ const lsp = require('vscode-languageserver-protocol');
 const serverPath = process.env.BLOCKCFG_LSP || path.join(__dirname, '..', '..', 'build', 'blockcfg-lsp');
 const uri = 'file:///work/menu.src';
 
+// The methods the tests sent, and the capabilities the server announced.
+const exercised = new Set();
+const announced = new Set();
+
 function start() {
   const child = spawn(serverPath, ['--stdio'], { stdio: ['pipe', 'pipe', 'inherit'] });
   const connection = rpc.createMessageConnection(new rpc.StreamMessageReader(child.stdout),
     new rpc.StreamMessageWriter(child.stdin));
+  for (const send of ['sendRequest', 'sendNotification']) {
+    const sent = connection[send].bind(connection);
+    connection[send] = (type, ...rest) => {
+      exercised.add(typeof type === 'string' ? type : type.method);
+      return sent(type, ...rest);
+    };
+  }
   const published = [];
   const waiters = [];
   connection.onNotification(lsp.PublishDiagnosticsNotification.type, (params) => {
@@ -34,6 +45,7 @@ async function initialize(session) {
     capabilities: { general: { positionEncodings: ['utf-16'] } },
   });
   session.connection.sendNotification(lsp.InitializedNotification.type, {});
+  for (const capability of Object.keys(result.capabilities)) announced.add(capability);
   return result;
 }
 
@@ -227,4 +239,62 @@ test('a byte order mark that the editor hides is reported from the file on disk'
   assert.deepStrictEqual(published[0].range.start, { line: 0, character: 0 });
   await stop(session);
   fs.rmSync(folder, { recursive: true });
+});
+
+test('formatting a range changes only the lines in it', async () => {
+  const session = start();
+  await initialize(session);
+  const text = 'function f\n{\nsay a\nsay b\n}\n';
+  await open(session, text);
+  const edits = await session.connection.sendRequest(lsp.DocumentRangeFormattingRequest.type, {
+    textDocument: { uri }, range: range(3, 0, 5), options: { tabSize: 2, insertSpaces: true },
+  });
+  assert.strictEqual(applyEdits(text, edits), 'function f\n{\nsay a\n  say b\n}\n');
+  await stop(session);
+});
+
+test('the translate command runs blockcfg on the saved file', async () => {
+  const fs = require('node:fs');
+  const os = require('node:os');
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'blockcfg-lsp-'));
+  const file = path.join(folder, 'demo.src');
+  const text = 'function greet\n{\n  say hi\n}\n';
+  fs.writeFileSync(file, text);
+  const session = start();
+  await initialize(session);
+  const fileUri = require('node:url').pathToFileURL(file).href;
+  const diagnostics = session.next();
+  session.connection.sendNotification(lsp.DidOpenTextDocumentNotification.type, {
+    textDocument: { uri: fileUri, languageId: 'blockcfg', version: 1, text },
+  });
+  await diagnostics;
+  const outcome = await session.connection.sendRequest(lsp.ExecuteCommandRequest.type,
+    { command: 'blockcfg.translate', arguments: [fileUri] });
+  assert.strictEqual(outcome.status, 0, JSON.stringify(outcome));
+  assert.ok(fs.existsSync(path.join(folder, 'demo_greet.cfg')));
+  await stop(session);
+  fs.rmSync(folder, { recursive: true });
+});
+
+// The capabilities as the protocol names them, and the method each
+// announces. A capability the server announces and no test above
+// exercised fails here: a new feature brings its test.
+const methodOf = {
+  textDocumentSync: lsp.DidChangeTextDocumentNotification.method,
+  documentSymbolProvider: lsp.DocumentSymbolRequest.method,
+  foldingRangeProvider: lsp.FoldingRangeRequest.method,
+  hoverProvider: lsp.HoverRequest.method,
+  codeActionProvider: lsp.CodeActionRequest.method,
+  documentFormattingProvider: lsp.DocumentFormattingRequest.method,
+  documentRangeFormattingProvider: lsp.DocumentRangeFormattingRequest.method,
+  executeCommandProvider: lsp.ExecuteCommandRequest.method,
+};
+
+test('every capability the server announces is exercised by a test of this file', () => {
+  assert.ok(announced.size > 0);
+  for (const capability of announced) {
+    if (capability === 'positionEncoding') continue;
+    assert.ok(methodOf[capability], `the server announces ${capability}: add a test of it, and its method here`);
+    assert.ok(exercised.has(methodOf[capability]), `no test exercises ${capability} (${methodOf[capability]})`);
+  }
 });
