@@ -8,8 +8,11 @@
 #include "check/directives.h"
 #include "check/levels.h"
 #include "check/line_checks.h"
+#include "check/calls.h"
+#include "check/file_checks.h"
 #include "check/name_clashes.h"
 #include "check/name_collector.h"
+#include "check/invisibles.h"
 #include "check/source_text.h"
 #include "check/spelling.h"
 #include "check/statement_checks.h"
@@ -197,6 +200,7 @@ check_result check_source(source_stream source, std::size_t limit, std::string_v
         result.data = std::move(source.data);
     result.names = std::move(names);
     result.directives = std::move(checker.directives);
+    result.lines = std::move(checker.text.lines);
     return result;
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "check/diagnostic.h"
+#include "check/check_result.h"
 #include "syntax/line_reader.h"
 
 // Walks the source exactly as the translator does and reports, for every

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "check/script_names.h"
 #include "syntax/diagnostics.h"
 #include "syntax/failure.h"
 
@@ -136,20 +135,3 @@ inline diagnostic_builder report_failure(diagnostic_list& found, const translati
     found.kept.push_back({failure.id, where, format_message(failure.id, {failure.subject})});
     return {&found.kept, found.kept.size() - 1};
 }
-
-// A "// blockcfg-check: disable=..." comment (check/directives.h): the
-// warnings it silences, on one line or in the whole file.
-struct warning_directive {
-    std::size_t target;  // where the line it silences starts; byte_range::nowhere for the whole file
-    std::vector<diag> silenced;
-};
-
-// What checking one source found, with the source's bytes, so that a report
-// can show the lines it points at.
-struct check_result {
-    std::string data;
-    std::vector<diagnostic> diagnostics;          // in source order
-    std::size_t more = 0;                         // found past the limit, and not kept
-    block_names names;                            // for the checks across scripts
-    std::vector<warning_directive> directives{};  // which the checks across scripts obey too
-};

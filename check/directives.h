@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "check/diagnostic.h"
+#include "check/check_result.h"
 #include "check/source_text.h"
 
 constexpr std::string_view directive_mark = "// blockcfg-check:";

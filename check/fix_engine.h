@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "check/diagnostic.h"
+#include "check/check_result.h"
 
 struct fixed_source {
     std::string text;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "check/invisibles.h"
 #include "check/source_text.h"
 #include "syntax/keywords.h"
 

@@ -67,12 +67,15 @@ struct location {
 // is first asked for: a clean file of a million lines costs nothing here.
 struct report_files {
     const std::vector<checked_file>& files;
-    mutable std::vector<std::optional<line_index>> found;
+    mutable std::vector<std::optional<line_index>> found;  // where the checker found none
 
     explicit report_files(const std::vector<checked_file>& all) : files(all), found(all.size()) {}
 
+    // The checker's own, where it needed them.
     const line_index& lines_of(std::size_t file) const {
-        if (!found[file]) found[file] = index_lines(files[file].result.data);
+        const check_result& result = files[file].result;
+        if (!result.lines.starts.empty()) return result.lines;
+        if (!found[file]) found[file] = index_lines(result.data);
         return *found[file];
     }
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "check/diagnostic.h"
+#include "check/check_result.h"
 
 struct checked_file {
     std::string name;  // as given, or <stdin>

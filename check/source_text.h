@@ -1,8 +1,8 @@
 #pragma once
 
 // The lines of a source as the checker points at them: where a line's text
-// starts and ends as the translator reads it, and the notes on what cannot
-// be seen on a line but changes how it reads.
+// starts and ends as the translator reads it. (What cannot be seen on a line
+// but changes how it reads is check/invisibles.h.)
 
 #include <cstddef>
 #include <string>
@@ -34,25 +34,3 @@ struct source_text {
     // otherwise.
     std::string_view line_break();
 };
-
-// A character that looks like a space and is not one: its length in bytes
-// (0 where the text at `at` is none), its code point and its name.
-struct space_lookalike {
-    std::size_t size = 0;
-    unsigned code = 0;
-    const char* name = "";
-};
-space_lookalike lookalike_at(std::string_view text, std::size_t at);
-std::string code_point_digits(unsigned code);  // "00A0"
-
-// Where the run of blanks (spaces and tabs) and lookalikes from `at` ends.
-std::size_t skip_blanks_and_lookalikes(std::string_view text, std::size_t at);
-
-// The keyword that `text` begins with when letter case is ignored, though
-// not as written ("Else", "Function "); empty when there is none.
-std::string_view miscased_keyword(std::string_view text);
-
-// Notes on a byte order mark, a tab where the text starts, a lone CR and
-// trailing white space of the line at `at`, and on a keyword with capitals
-// and a character that looks like a space on it.
-void explain_invisibles(const source_text& text, diagnostic_builder& d, std::size_t at);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "check/fixes.h"
+#include "check/invisibles.h"
 #include "check/line_checks.h"
 #include "check/spelling.h"
 #include "syntax/keywords.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "check/diagnostic.h"
+#include "check/check_result.h"
 #include "lsp/documents.h"
 #include "lsp/outline.h"
 #include "lsp/source_map.h"

@@ -1,0 +1,120 @@
+#include "check/calls.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "check/fixes.h"
+#include "check/name_index.h"
+#include "check/spelling.h"
+#include "syntax/keywords.h"
+#include "syntax/source_lines.h"
+
+// For a script where a statement's first word may name a function defined
+// after it, every statement whose first word names one, found line by line
+// up to where the walk stopped: inside that part a line that is not a
+// header, an empty line or a comment stands in a function's block, and one
+// that is a statement there reads as the walk reads it; `may_call` tells
+// the lines that the walk would have taken for a call.
+void find_argued_calls(std::string_view data, std::size_t walked, bool (*may_call)(std::string_view),
+                       block_names& names) {
+    function_finder functions = functions_of(names);
+    names.argued.clear();
+    std::size_t header = 0;  // the last header at or before the line
+    for (std::size_t at = 0; at < walked;) {
+        std::size_t end = std::min(data.find('\n', at), data.size());
+        std::size_t from = std::min(data.find_first_not_of(' ', at), end);
+        std::string_view line = cut_at_zero(data.substr(from, end - from));
+        while (header + 1 < names.headers.size() && names.headers[header + 1].at <= at) ++header;
+        if (!names.headers.empty() && names.headers[header].at < at && !line.empty() && !is_skipped_line(line) &&
+            may_call(line)) {
+            std::size_t blank = first_blank(line);
+            if (blank != std::string_view::npos && blank <= UINT32_MAX && functions.find(line.substr(0, blank)))
+                names.argued.push_back({from, static_cast<std::uint32_t>(blank), static_cast<std::uint32_t>(header)});
+        }
+        at = end + 1;
+    }
+}
+
+void check_bare_calls(const block_names& names, source_text& text, diagnostic_list& found) {
+    if (names.words.empty() && names.argued.empty()) return;
+    function_finder functions = functions_of(names);
+    auto check = [&](const bare_word& bare, bool with_words) {
+        std::string_view word = text.data.substr(bare.at, bare.size);
+        std::string_view name = with_words ? word : called_name(word);
+        const std::size_t* header = functions.find(name);
+        // A function's own name in its own body is the console command the
+        // function wraps ("function screenshot" around "screenshot"): a
+        // call there would call itself without end.
+        if (!header || names.headers[bare.function].raw_name == name) return;
+        std::size_t at = line_start_at(text.data, bare.at);
+        std::size_t from = text.text_start(at);
+        diagnostic_builder d = report<diag::bare_call>(found, {from, from + word.size()}, name, false, "", with_words);
+        d.note<diag::note_function_defined>(text.text_range(names.headers[*header].at), name);
+        // What the words after the name were meant to do, the writer knows:
+        // a call cannot pass them, and no edit keeps them meaning anything.
+        if (!with_words) d.fix(call_with_exec(text, at, word.size(), name));
+    };
+    for (const bare_word& bare : names.words) check(bare, false);
+    for (const bare_word& bare : names.argued) check(bare, true);
+}
+
+namespace {
+
+// The length of `word` a misspelling may have: none in a short name, where
+// any other name is near, one in a longer one, two from eight letters on.
+std::size_t edits_allowed(std::string_view word) { return word.size() < 4 ? 0 : word.size() < 8 ? 1 : 2; }
+
+// The first function of each name, by its name as written; made for the
+// first call that names none.
+struct written_names {
+    std::vector<const function_header*> headers;
+    std::optional<name_index> index;
+};
+
+written_names index_functions(const block_names& names) {
+    written_names out;
+    std::vector<std::string_view> written;
+    for (const function_header& header : names.headers)
+        if (header.first) out.headers.push_back(&header), written.push_back(header.raw_name);
+    out.index = index_names(written);
+    return out;
+}
+
+// The closest function within the edits allowed, the first of them at a
+// tie; none, and the variable may well come from elsewhere.
+const function_header* closest_function(const block_names& names, std::optional<written_names>& functions,
+                                        std::string_view name, std::size_t allowed) {
+    if (!functions) functions = index_functions(names);
+    if (functions->index) {
+        nearest_name nearest = find_nearest(*functions->index, name, allowed);
+        return nearest.entry == name_index::none ? nullptr : functions->headers[nearest.entry];
+    }
+    const function_header* closest = nullptr;
+    std::size_t best = allowed + 1;
+    for (const function_header* header : functions->headers) {
+        std::size_t distance = edit_distance(name, header->raw_name, allowed);
+        if (distance < best) best = distance, closest = header;
+    }
+    return closest;
+}
+
+}  // namespace
+
+void check_unknown_calls(const block_names& names, source_text& text, diagnostic_list& found) {
+    if (names.calls.empty()) return;
+    function_finder functions = functions_of(names);
+    std::optional<written_names> written;
+    for (const bare_word& call : names.calls) {
+        std::string_view name = text.data.substr(call.at, call.size);
+        std::size_t allowed = edits_allowed(name);
+        if (allowed == 0 || functions.find(name) || find_nested_block(names, name)) continue;
+        const function_header* closest = closest_function(names, written, name, allowed);
+        if (!closest) continue;
+        report<diag::unknown_call>(found, {call.at, call.at + call.size}, name, closest->raw_name)
+            .note<diag::note_function_defined>(text.text_range(closest->at), closest->raw_name)
+            .fix(source_fix{"Call '" + closest->raw_name + "'",
+                            {{call.at, call.at + call.size, closest->raw_name}},
+                            applicability::suggested});
+    }
+}

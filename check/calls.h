@@ -1,0 +1,25 @@
+#pragma once
+
+// The calls of functions, checked once the whole source is walked: a
+// function's name alone on a line or before words, which runs a console
+// command of that name ("menu_show" for "sp_sc_exec_cvar menu_show"), and a
+// call of a name no function has where one is a letter or two away.
+
+#include <cstddef>
+#include <string_view>
+
+#include "check/diagnostic.h"
+#include "check/script_names.h"
+#include "check/source_text.h"
+
+// Every statement of the first `walked` bytes whose first word, with words
+// after it, names a function: for a script where one may stand before the
+// function's definition, which the walk cannot tell.
+void find_argued_calls(std::string_view data, std::size_t walked, bool (*may_call)(std::string_view),
+                       block_names& names);
+
+void check_bare_calls(const block_names& names, source_text& text, diagnostic_list& found);
+
+// "sp_sc_exec_cvar menu_shwo" where no function is named so and one is a
+// letter or two away: did you mean "menu_show"?
+void check_unknown_calls(const block_names& names, source_text& text, diagnostic_list& found);
