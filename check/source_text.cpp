@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 std::string_view cut_at_zero(std::string_view text) { return text.substr(0, text.find('\0')); }
 
 std::string_view trim_blanks(std::string_view text) {
