@@ -35,6 +35,15 @@ HANDLE handle_of(native_handle handle);
 // when it was last written.
 file_stamp stamp_from(const BY_HANDLE_FILE_INFORMATION& information);
 
+// The stamp of an open file, with the change time, which a program cannot
+// set back as it can the time of the last write; its number of names and
+// its attributes where asked for.
+bool stamp_of(HANDLE handle, file_stamp& stamp, DWORD* links = nullptr, DWORD* attributes = nullptr);
+
+// Whether the file at `path` holds `text` still: a write of the same size
+// whose times were set back leaves its status as it was read.
+bool still_holds(const std::string& path, std::string_view text, std::string& reason);
+
 // A FILETIME in nanoseconds since 1970, as file_time counts.
 file_time time_of(const FILETIME& time);
 

@@ -1,5 +1,6 @@
-// The Windows side of the standard streams, as bytes, and of files read or
-// replaced whole.
+// The Windows side of the standard streams, as bytes, and of files read
+// whole (to check them, or to rewrite them under a lock). Their replacing is
+// windows_replace.cpp.
 #include "platform/windows.h"
 
 #include <algorithm>
@@ -62,11 +63,9 @@ bool write_standard_output(std::string_view bytes) {
     return write_output({out}, bytes) == bytes.size();
 }
 
-namespace {
-
 // With the change time, which a program cannot set back as it can the
 // time of the last write.
-bool stamp_of(HANDLE handle, file_stamp& stamp, DWORD* links = nullptr, DWORD* attributes = nullptr) {
+bool stamp_of(HANDLE handle, file_stamp& stamp, DWORD* links, DWORD* attributes) {
     BY_HANDLE_FILE_INFORMATION information{};
     FILE_BASIC_INFO basic{};
     if (!::GetFileInformationByHandle(handle, &information) ||
@@ -78,62 +77,6 @@ bool stamp_of(HANDLE handle, file_stamp& stamp, DWORD* links = nullptr, DWORD* a
     if (attributes) *attributes = information.dwFileAttributes;
     return true;
 }
-
-// A file marked read-only is refused, though it could be replaced.
-bool still_as_read(const std::wstring& target, const file_stamp& stamp, DWORD& links, std::string& reason) {
-    HANDLE handle =
-        ::CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    file_stamp now;
-    DWORD attributes = 0;
-    bool seen = handle != INVALID_HANDLE_VALUE && stamp_of(handle, now, &links, &attributes);
-    if (!seen) reason = last_error_text();
-    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
-    if (seen && !(now == stamp)) reason = "it changed since it was read, so it is left as it is";
-    if (seen && now == stamp && (attributes & FILE_ATTRIBUTE_READONLY)) {
-        reason = "it is read-only";
-        return false;
-    }
-    return seen && now == stamp;
-}
-
-bool write_at_start(HANDLE handle, std::string_view text) {
-    LARGE_INTEGER start{};
-    return ::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) &&
-           write_output({reinterpret_cast<native_handle>(handle)}, text) == text.size() && ::SetEndOfFile(handle);
-}
-
-// Every name of the file sees the new text. Its new size is taken first,
-// so that a full disk fails the rewrite while the file is whole; a call
-// that fails after that puts the old text back. (The run's own lock holds
-// the file open for reading, which the open here shares.)
-bool rewrite_in_place(const std::wstring& target, std::string_view text, std::string_view old_text,
-                      std::string& reason) {
-    HANDLE handle = ::CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        reason = last_error_text();
-        return false;
-    }
-    LARGE_INTEGER size{};
-    size.QuadPart = static_cast<LONGLONG>(std::max(text.size(), old_text.size()));
-    bool ok = ::SetFilePointerEx(handle, size, nullptr, FILE_BEGIN) && ::SetEndOfFile(handle);
-    if (!ok) reason = last_error_text();
-    if (ok) {
-        ok = write_at_start(handle, text) && ::FlushFileBuffers(handle);
-        if (!ok) {
-            reason = last_error_text();
-            write_at_start(handle, old_text);
-            ::FlushFileBuffers(handle);
-        }
-    } else {
-        write_at_start(handle, old_text);
-    }
-    ::CloseHandle(handle);
-    return ok;
-}
-
-}  // namespace
 
 namespace {
 
@@ -261,73 +204,6 @@ bool read_file_to_rewrite(const std::string& path, std::string& bytes, file_stam
     }
     reason = "it was replaced again and again while being read";
     return false;
-}
-
-namespace {
-
-// The file written beside the target, for the console handler to remove
-// when Ctrl-C, Ctrl-Break or closing the console ends the run meanwhile.
-wchar_t pending_temporary[32768];
-std::atomic<bool> temporary_pending{false};
-
-BOOL WINAPI remove_temporary_and_end(DWORD) {
-    if (temporary_pending.load()) ::DeleteFileW(pending_temporary);
-    return FALSE;  // the default handler ends the run
-}
-
-void remove_temporary_on_console_events() {
-    static const bool installed = ::SetConsoleCtrlHandler(remove_temporary_and_end, TRUE) != 0;
-    (void)installed;
-}
-
-}  // namespace
-
-// ReplaceFileW keeps the old file's attributes and security; a file with
-// other names is rewritten in place, so that they all see the new text.
-bool replace_file(const std::string& path, std::string_view text, std::string_view old_text, const file_stamp& stamp,
-                  std::string& reason) {
-    std::wstring target;
-    if (!system_path(path, target)) return false;
-    DWORD links = 1;
-    if (!still_as_read(target, stamp, links, reason)) return false;
-    if (links > 1) return still_holds(path, old_text, reason) && rewrite_in_place(target, text, old_text, reason);
-    std::size_t slash = target.rfind(L'\\');
-    std::wstring temporary;
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    remove_temporary_on_console_events();
-    for (unsigned attempt = 0; handle == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
-        temporary = target.substr(0, slash + 1) + L".blockcfg-fmt-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                    std::to_wstring(attempt);
-        if (temporary.size() >= std::size(pending_temporary))
-            return still_holds(path, old_text, reason) && rewrite_in_place(target, text, old_text, reason);
-        std::copy(temporary.begin(), temporary.end(), pending_temporary);
-        pending_temporary[temporary.size()] = L'\0';
-        temporary_pending = true;
-        handle =
-            ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) temporary_pending = false;
-        if (handle == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
-    }
-    if (handle == INVALID_HANDLE_VALUE) {
-        reason = last_error_text();
-        return false;
-    }
-    bool ok = write_output({reinterpret_cast<native_handle>(handle)}, text) == text.size();
-    ok = ::FlushFileBuffers(handle) && ok;
-    ok = ::CloseHandle(handle) && ok;
-    if (ok && !(still_as_read(target, stamp, links, reason) && still_holds(path, old_text, reason))) {
-        ::DeleteFileW(temporary.c_str());
-        temporary_pending = false;
-        return false;
-    }
-    ok = ok &&
-         ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
-    if (!ok) {
-        reason = last_error_text();
-        ::DeleteFileW(temporary.c_str());
-    }
-    temporary_pending = false;
-    return ok;
 }
 
 }  // namespace platform
