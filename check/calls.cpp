@@ -113,7 +113,7 @@ void check_unknown_calls(const block_names& names, source_text& text, diagnostic
         if (!closest) continue;
         report<diag::unknown_call>(found, {call.at, call.at + call.size}, name, closest->raw_name)
             .note<diag::note_function_defined>(text.text_range(closest->at), closest->raw_name)
-            .fix(source_fix{"Call '" + closest->raw_name + "'",
+            .fix(source_fix{format_message<diag::fix_call_function>(closest->raw_name),
                             {{call.at, call.at + call.size, closest->raw_name}},
                             applicability::suggested});
     }

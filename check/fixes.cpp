@@ -54,10 +54,10 @@ std::optional<source_fix> attach_else(source_text& text, std::size_t detaching, 
     std::size_t next = next_line_start(text, detaching);
     if (next == detaching) return std::nullopt;
     if (is_blank(cut_at_zero(text.raw(detaching))))
-        return one_edit("Remove the empty line that detaches 'else'", detaching, next, "", applicability::certain);
+        return one_edit(format_message<diag::fix_remove_empty_line>(), detaching, next, "", applicability::certain);
     std::string moved(text.raw(detaching));
     moved += text.line_break();
-    return source_fix{"Move the comment above the conditional",
+    return source_fix{format_message<diag::fix_move_comment_above>(),
                       {{conditional, conditional, moved}, {detaching, next, ""}},
                       applicability::certain};
 }
@@ -66,7 +66,7 @@ std::optional<source_fix> split_brace_line(source_text& text, std::size_t at) {
     fix_line line = line_at_offset(text, at);
     std::string_view core = trim_blanks(line.text());
     if (core == open_brace || core == close_brace)
-        return one_edit(std::string("Put '") + core.front() + "' alone on its line", line.text_at, line.end,
+        return one_edit(format_message<diag::fix_brace_alone>(core.substr(0, 1)), line.text_at, line.end,
                         std::string(core), applicability::certain);
     if (!core.starts_with(close_brace)) return std::nullopt;
     std::string_view rest = trim_blanks(core.substr(1));
@@ -76,7 +76,7 @@ std::optional<source_fix> split_brace_line(source_text& text, std::size_t at) {
     std::string br(text.line_break()), indent(line.indent());
     std::string lines = std::string(close_brace) + br + indent + std::string(else_keyword);
     if (!after.empty()) lines += br + indent + std::string(open_brace);
-    return one_edit("Split '} else {' into lines of their own", line.text_at, line.end, lines, applicability::certain);
+    return one_edit(format_message<diag::fix_split_else>(), line.text_at, line.end, lines, applicability::certain);
 }
 
 std::optional<source_fix> add_keyword_space(const source_text& text, std::size_t at) {
@@ -87,23 +87,22 @@ std::optional<source_fix> add_keyword_space(const source_text& text, std::size_t
     std::size_t after = line.text_at + word.size();
     std::size_t replaced =
         after < line.end && line.data[after] == '\t' ? 1 : lookalike_at(line.data.substr(0, line.end), after).size;
-    return one_edit("Add the space after '" + std::string(word) + "'", after, after + replaced, " ",
-                    applicability::certain);
+    return one_edit(format_message<diag::fix_add_space>(word), after, after + replaced, " ", applicability::certain);
 }
 
 std::optional<source_fix> indent_with_spaces(const source_text& text, std::size_t at) {
-    return remove_before_keyword(text, at, "Indent with spaces");
+    return remove_before_keyword(text, at, format_message<diag::fix_indent_with_spaces>());
 }
 
 std::optional<source_fix> remove_lookalike_space(const source_text& text, std::size_t at) {
-    return remove_before_keyword(text, at, "Remove what looks like a space");
+    return remove_before_keyword(text, at, format_message<diag::fix_remove_lookalike>());
 }
 
 std::optional<source_fix> lower_keyword(const source_text& text, std::size_t at) {
     fix_line line = line_at_offset(text, at);
     std::string_view keyword = spaceless(miscased_keyword(line.text()));
     if (keyword.empty()) return std::nullopt;
-    return one_edit("Write '" + std::string(keyword) + "' in lower case", line.text_at, line.text_at + keyword.size(),
+    return one_edit(format_message<diag::fix_lower_keyword>(keyword), line.text_at, line.text_at + keyword.size(),
                     std::string(keyword), applicability::certain);
 }
 
@@ -112,7 +111,7 @@ std::optional<source_fix> move_comment(source_text& text, std::size_t at, std::s
     std::size_t cut = mark;
     while (cut > line.text_at && (line.data[cut - 1] == ' ' || line.data[cut - 1] == '\t')) --cut;
     std::string comment(trim_blanks(line.data.substr(mark, line.end - mark)));
-    return source_fix{"Move the comment to a line of its own",
+    return source_fix{format_message<diag::fix_move_comment>(),
                       {{line.start, line.start, std::string(line.indent()) + comment + std::string(text.line_break())},
                        {cut, line.end, ""}},
                       applicability::suggested};
@@ -121,7 +120,7 @@ std::optional<source_fix> move_comment(source_text& text, std::size_t at, std::s
 std::optional<source_fix> call_with_exec(const source_text& text, std::size_t at, std::size_t written,
                                          std::string_view name) {
     std::size_t start = text.text_start(at);
-    std::string title = "Call the function with '" + std::string(spaceless(exec_command)) + "'";
+    std::string title = format_message<diag::fix_call_with_exec>(spaceless(exec_command));
     if (written == name.size())
         return one_edit(std::move(title), start, start, std::string(exec_command), applicability::suggested);
     return one_edit(std::move(title), start, start + written, std::string(exec_command) + std::string(name),
@@ -133,7 +132,7 @@ std::optional<source_fix> unquote_name(const source_text& text, byte_range where
     if (name.size() < 3 || name.front() != '"' || name.back() != '"') return std::nullopt;
     std::string_view inner = name.substr(1, name.size() - 2);
     if (inner.find_first_of("\"$% \t") != std::string_view::npos) return std::nullopt;
-    return one_edit("Remove the quotes around the name", where.from, where.to, std::string(inner),
+    return one_edit(format_message<diag::fix_unquote_name>(), where.from, where.to, std::string(inner),
                     applicability::suggested);
 }
 

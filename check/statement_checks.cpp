@@ -180,7 +180,8 @@ bool is_foreign_comment(std::string_view line) {
 bool check_foreign_comment(statement_line& s) {
     std::string_view marker = s.line.substr(0, s.line.starts_with("/*") ? 2 : 1);
     std::size_t from = s.text.text_start(s.at);
-    source_fix fix{"Write '//' for the comment", {{from, from + marker.size(), "//"}}, applicability::suggested};
+    source_fix fix{
+        format_message<diag::fix_comment_mark>(), {{from, from + marker.size(), "//"}}, applicability::suggested};
     std::string_view visible = trim_blanks(cut_at_zero(s.line));
     if (marker == "/*" && visible.size() >= 4 && visible.ends_with("*/")) {
         std::size_t close = from + static_cast<std::size_t>(visible.data() - s.line.data()) + visible.size() - 2;
@@ -226,7 +227,7 @@ bool check_keyword_typo(statement_line& s) {
     if (keyword.empty()) return false;
     std::size_t from = s.text.text_start(s.at);
     report<diag::keyword_typo>(s.found, {from, from + word.size()}, word, keyword)
-        .fix(source_fix{"Write '" + std::string(keyword) + "'",
+        .fix(source_fix{format_message<diag::fix_write_keyword>(keyword),
                         {{from, from + word.size(), std::string(keyword)}},
                         applicability::suggested});
     return true;

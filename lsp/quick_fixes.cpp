@@ -26,7 +26,7 @@ std::optional<code_action> disable_on_line(const source_map& map, const std::str
     std::string name(name_of(d));
     std::string directive =
         std::string(indent, ' ') + std::string(directive_mark) + " disable=" + name + (crlf ? "\r\n" : "\n");
-    return code_action{"Disable -W" + name + " on this line",
+    return code_action{format_message<diag::lsp_disable_on_line>(name),
                        "quickfix",
                        {protocol_diagnostic(map, uri, d, reference)},
                        false,

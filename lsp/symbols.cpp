@@ -22,7 +22,7 @@ document_symbol symbol_of(const source_map& map, const outline& blocks, std::siz
     std::vector<document_symbol> children;
     for (std::size_t child : block.children)
         if (budget > 0) children.push_back(symbol_of(map, blocks, child, budget));
-    return {block.name.empty() ? std::string("(empty name)") : block.name,
+    return {block.name.empty() ? format_message<diag::lsp_empty_name>() : block.name,
             block.opener,
             block.level == 0 ? symbol_kind::function : symbol_kind::module,  // a nested block is a module
             view.range(opener_start, end),
@@ -76,9 +76,9 @@ std::optional<hover_result> hover(lsp_server& server, const text_document_positi
         if (!on_line(block.opener_at) && !on_line(block.brace_at) && !on_line(block.close_at)) continue;
         // The definition is console lines, not script: marked as plain text,
         // so that no editor or page highlights it as the document's language.
-        std::string text = "Block `" + block.name + "`, the console variable `" + block.name + "`";
-        text += block.close_at == outline_block::npos ? " (the block never closes)"
-                                                      : ":\n\n```plaintext\n" + definition_lines(block) + "\n```";
+        bool never_closes = block.close_at == outline_block::npos;
+        std::string text = format_message<diag::lsp_block_hover>(block.name, never_closes);
+        if (!never_closes) text += "\n\n```plaintext\n" + definition_lines(block) + "\n```";
         auto [start, end] = view.line_around(line_start);
         return hover_result{{"markdown", text}, view.range(start, end)};
     }
