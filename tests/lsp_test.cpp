@@ -324,6 +324,14 @@ TEST(lsp_features, every_place_names_every_feature_of_the_table) {
     std::string help_text = help.out;
     std::replace(help_text.begin(), help_text.end(), '\n', ' ');
     std::string package = json::parse(read_file(SOURCE_DIR "/editors/vscode/package.json"))["description"];
+    // The man page's and the README's lists, as one line each.
+    auto flat = [](std::string text) {
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        return text;
+    };
+    std::string page = flat(read_file(SOURCE_DIR "/man/blockcfg-lsp.1.in"));
+    std::string readme = flat(read_file(SOURCE_DIR "/README.md"));
+    readme = readme.substr(readme.find("### The language server"));
     std::string playground = read_file(SOURCE_DIR "/web/src/main.js");
     // What the playground leaves out, and why.
     const std::set<std::string_view> not_in_playground = {
@@ -337,6 +345,8 @@ TEST(lsp_features, every_place_names_every_feature_of_the_table) {
         if (!f.feature.empty()) {
             EXPECT_NE(help_text.find(f.feature), std::string::npos) << "blockcfg-lsp --help: " << f.feature;
             EXPECT_NE(package.find(f.feature), std::string::npos) << "the VS Code package: " << f.feature;
+            EXPECT_NE(page.find(f.feature), std::string::npos) << "man/blockcfg-lsp.1.in: " << f.feature;
+            EXPECT_NE(readme.find(f.feature), std::string::npos) << "README.md's language server: " << f.feature;
         }
         if (not_in_playground.contains(f.method)) continue;
         EXPECT_NE(playground.find("'" + std::string(f.method) + "'"), std::string::npos)
