@@ -17,7 +17,7 @@ kind_counts count_kinds(const check_result& result) {
 }
 
 // Fewer diagnostics, and none of a kind more often.
-bool is_better(const kind_counts& before, const kind_counts& after) {
+bool fewer(const kind_counts& before, const kind_counts& after) {
     std::size_t total_before = 0, total_after = 0;
     for (auto [id, count] : before) total_before += count;
     for (auto [id, count] : after) {
@@ -28,13 +28,45 @@ bool is_better(const kind_counts& before, const kind_counts& after) {
     return total_after < total_before;
 }
 
-// The translator reaches as many functions as before: a fix that moves a
-// failure earlier (the diagnostics no more frequent, but the error now
-// lines before where it stood) would lose the translation of the functions
-// between. (A fix may rename one: quotes around a name.)
-bool keeps_functions(const check_result& before, const check_result& after) {
-    return after.names.headers.size() >= before.names.headers.size();
+constexpr std::size_t past_the_end = static_cast<std::size_t>(-1);
+
+// How far the translator reads a text: to where it fails, or past its end.
+std::size_t reach_of(const check_result& result) {
+    for (const diagnostic& d : result.diagnostics)
+        if (level_of(d) == severity::error) return d.where.is_somewhere() ? d.where.from : 0;
+    return past_the_end;
 }
+
+// An offset of the text after `edits` (in source order), in the text before
+// them; one inside an edit's new text stands where the edit began.
+std::size_t offset_before(std::size_t at, const std::vector<text_edit>& edits) {
+    std::size_t grown = 0, shrunk = 0;  // what the edits before `at` added and removed
+    for (const text_edit& edit : edits) {
+        std::size_t from = edit.from + grown - shrunk;
+        if (at < from) break;
+        if (at < from + edit.text.size()) return edit.from;
+        grown += edit.text.size();
+        shrunk += edit.to - edit.from;
+    }
+    return at + shrunk - grown;
+}
+
+enum class verdict { worse, no_better, fewer, further };
+
+// What the fixes `edits` make of `before`. The translator reading further
+// is better whatever warnings it now shows: an error weighs above any
+// warning. Stopping earlier, or reaching fewer functions (a fix may rename
+// one, but never lose one), is worse; stopping where it did, fewer
+// diagnostics and none of a kind more often is better.
+verdict compare(const check_result& before, const check_result& after, const std::vector<text_edit>& edits) {
+    if (after.names.headers.size() < before.names.headers.size()) return verdict::worse;
+    std::size_t was = reach_of(before), now = reach_of(after);
+    if (now != past_the_end) now = offset_before(now, edits);
+    if (now != was) return now > was ? verdict::further : verdict::worse;
+    return fewer(count_kinds(before), count_kinds(after)) ? verdict::fewer : verdict::no_better;
+}
+
+bool is_better(verdict v) { return v == verdict::fewer || v == verdict::further; }
 
 check_result check_text(const std::string& text, std::string_view path) {
     return check_source(source_from_text(text), static_cast<std::size_t>(-1), path);
@@ -57,12 +89,13 @@ fixed_source fix_source(std::string text, const std::set<std::string, std::less<
                 for (const source_fix& fix : d.fixes)
                     if (fix.kind <= most) fixes.push_back(fix);
         if (fixes.empty()) break;
-        kind_counts before = count_kinds(out.result);
         std::string candidate = out.text;
         std::size_t suggested = 0;
-        std::size_t applied = apply_fixes(candidate, fixes, &suggested);
+        std::vector<text_edit> edits;
+        std::size_t applied = apply_fixes(candidate, fixes, &suggested, &edits);
         check_result checked = check_text(candidate, path);
-        if (is_better(before, count_kinds(checked)) && keeps_functions(out.result, checked)) {
+        if (verdict v = compare(out.result, checked, edits); is_better(v)) {
+            out.reads_further = out.reads_further || v == verdict::further;
             out.text = std::move(candidate);
             out.result = std::move(checked);
             out.fixes += applied;
@@ -79,10 +112,12 @@ fixed_source fix_source(std::string text, const std::set<std::string, std::less<
         for (const source_fix& fix : fixes) {
             if (fix.edits.back().to >= limit || ++tried > single_tries) continue;
             candidate = out.text;
-            apply_fixes(candidate, {fix});
+            edits.clear();
+            apply_fixes(candidate, {fix}, nullptr, &edits);
             checked = check_text(candidate, path);
-            if (!is_better(count_kinds(out.result), count_kinds(checked)) || !keeps_functions(out.result, checked))
-                continue;
+            verdict v = compare(out.result, checked, edits);
+            if (!is_better(v)) continue;
+            out.reads_further = out.reads_further || v == verdict::further;
             out.text = std::move(candidate);
             out.result = std::move(checked);
             limit = fix.edits.front().from;

@@ -140,7 +140,8 @@ std::optional<source_fix> unquote_name(const source_text& text, byte_range where
 // an edit can meet only the last one that starts at or before its end. The
 // text is then built once, in source order, so that thousands of fixes in a
 // large file cost one copy of it.
-std::size_t apply_fixes(std::string& data, const std::vector<source_fix>& fixes, std::size_t* suggested) {
+std::size_t apply_fixes(std::string& data, const std::vector<source_fix>& fixes, std::size_t* suggested,
+                        std::vector<text_edit>* edits) {
     std::vector<const source_fix*> order;
     for (const source_fix& fix : fixes)
         if (!fix.edits.empty()) order.push_back(&fix);
@@ -162,6 +163,7 @@ std::size_t apply_fixes(std::string& data, const std::vector<source_fix>& fixes,
     out.reserve(data.size());
     std::size_t copied = 0;
     for (const auto& [from, edit] : accepted) {
+        if (edits) edits->push_back(*edit);
         out.append(data, copied, from - copied);
         out += edit->text;
         copied = edit->to;

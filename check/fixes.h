@@ -36,5 +36,7 @@ std::optional<source_fix> attach_else(source_text& text, std::size_t detaching, 
 
 // `data` with the fixes applied, in source order; a fix whose edits meet
 // one already applied is left out. The result counts the fixes applied,
-// and `suggested` those of them that were only suggested.
-std::size_t apply_fixes(std::string& data, const std::vector<source_fix>& fixes, std::size_t* suggested = nullptr);
+// `suggested` those of them that were only suggested, and `edits` receives
+// the edits made, in source order.
+std::size_t apply_fixes(std::string& data, const std::vector<source_fix>& fixes, std::size_t* suggested = nullptr,
+                        std::vector<text_edit>* edits = nullptr);

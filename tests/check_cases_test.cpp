@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
@@ -21,7 +22,9 @@
 #include "check/fix_engine.h"
 #include "commands/check_command.h"
 #include "syntax/diagnostics.h"
+#include "syntax/failure.h"
 #include "tests/test_files.h"
+#include "translate/translate_source.h"
 
 namespace fs = std::filesystem;
 
@@ -50,6 +53,55 @@ TEST_P(check_case, gnu_output_matches) {
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, check_case, testing::ValuesIn(case_names(CHECK_CASES, ".src")),
+                         [](const testing::TestParamInfo<std::string>& param_info) { return param_info.param; });
+
+// What the translator writes for `text` as the script NAME.src: each file
+// by its name, and its failure's message, if it fails.
+std::map<std::string, std::string> translation_of(const std::string& name, const std::string& text) {
+    fs::path dir = fs::temp_directory_path() / ("blockcfg-intended-" + process_tag() + "-" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    write_bytes(dir / (name + ".src"), text);
+    std::map<std::string, std::string> files;
+    std::FILE* messages = scratch_file();
+    try {
+        translate_source({(dir / (name + ".src")).string(), "cfg/", ""}, messages);
+    } catch (const translation_failure& failure) {
+        files["(failure)"] = message_of(failure);
+    }
+    std::fclose(messages);
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().extension() == ".cfg") files[entry.path().filename().string()] = read_file(entry.path());
+    fs::remove_all(dir);
+    return files;
+}
+
+// NAME.intended beside a case: the script its writer meant. Following the
+// checker's advice leads there: --fix=suggested leaves no diagnostic and a
+// script that translates byte for byte as the intended one, and --fix
+// alone gets there too or leaves a diagnostic, never a quiet script that
+// means something else.
+class mended_case : public testing::TestWithParam<std::string> {};
+
+TEST_P(mended_case, fixes_lead_to_the_intended_script) {
+    fs::path dir = CHECK_CASES;
+    std::string source = read_file(dir / (GetParam() + ".src"));
+    std::map<std::string, std::string> intended =
+        translation_of(GetParam(), read_file(dir / (GetParam() + ".intended")));
+    EXPECT_FALSE(intended.contains("(failure)")) << "the intended script does not translate";
+    for (applicability most : {applicability::certain, applicability::suggested}) {
+        fixed_source fixed = fix_source(source, {}, {}, most);
+        bool suggested = most == applicability::suggested;
+        if (!fixed.result.diagnostics.empty() && !suggested) continue;
+        for (const diagnostic& d : fixed.result.diagnostics)
+            ADD_FAILURE() << "after --fix=suggested: " << name_of(d) << ": " << d.message;
+        EXPECT_EQ(translation_of(GetParam(), fixed.text), intended)
+            << (suggested ? "--fix=suggested" : "--fix") << " gives\n"
+            << fixed.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, mended_case, testing::ValuesIn(case_names(CHECK_CASES, ".intended")),
                          [](const testing::TestParamInfo<std::string>& param_info) { return param_info.param; });
 
 // Correct scripts as writers write them give no diagnostic, and neither

@@ -1,10 +1,11 @@
 #pragma once
 
-// What --fix promises, for the property test and the fuzz target: no kind
-// of diagnostic is more frequent after the fixes than before, a fix that is
-// applied removes a diagnostic, fixing the result again changes nothing,
-// and the certain fixes never change the translation of a function that
-// had no diagnostic.
+// What --fix promises, for the property test and the fuzz target: the
+// translator reads further into the fixed text, or no kind of diagnostic
+// is more frequent after the fixes than before and a fix that is applied
+// removes a diagnostic; fixing the result again changes nothing, and the
+// certain fixes never change the translation of a function that had no
+// diagnostic.
 
 #include <map>
 #include <string>
@@ -68,13 +69,18 @@ inline std::string certain_fixes_keep_clean_functions(const std::string& text, c
 inline std::string fix_guarantee_broken(const std::string& text) {
     fixed_source fixed = fix_source(text);
     std::map<diag, long> counts;
-    long before = 0, after = 0;
-    for (const diagnostic& d : check_source(source_from_text(text)).diagnostics) ++counts[d.id], ++before;
+    long before = 0, after = 0, errors_before = 0, errors_after = 0;
+    for (const diagnostic& d : check_source(source_from_text(text)).diagnostics)
+        ++counts[d.id], ++before, errors_before += level_of(d) == severity::error;
     for (const diagnostic& d : fixed.result.diagnostics) {
         ++after;
-        if (--counts[d.id] < 0) return "a fix gave a new " + std::string(kind_of(d.id).name) + ": " + d.message;
+        errors_after += level_of(d) == severity::error;
+        if (--counts[d.id] < 0 && !fixed.reads_further)
+            return "a fix gave a new " + std::string(kind_of(d.id).name) + ": " + d.message;
     }
-    if (fixed.fixes > 0 && after >= before) return "fixes were applied and no diagnostic went";
+    if (fixed.reads_further && errors_before == 0) return "fixes of a script that translates read further";
+    if (errors_after > errors_before) return "fixes made the translator fail";
+    if (fixed.fixes > 0 && after >= before && !fixed.reads_further) return "fixes were applied and no diagnostic went";
     if (fix_source(fixed.text).fixes != 0) return "fixing the fixed text changed it again";
     return fix_guarantee_detail::certain_fixes_keep_clean_functions(text, fixed.text);
 }
