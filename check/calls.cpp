@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "check/fixes.h"
+#include "check/invisibles.h"
 #include "check/name_index.h"
 #include "check/spelling.h"
 #include "syntax/keywords.h"
@@ -14,10 +15,11 @@
 // after it, every statement whose first word names one, found line by line
 // up to where the walk stopped: inside that part a line that is not a
 // header, an empty line or a comment stands in a function's block, and one
-// that is a statement there reads as the walk reads it; `may_call` tells
-// the lines that the walk would have taken for a call.
-void find_argued_calls(std::string_view data, std::size_t walked, bool (*may_call)(std::string_view),
-                       block_names& names) {
+// that is a statement there reads as the walk reads it; `may_call` tells,
+// by where a line starts and its text, those that the walk would have
+// taken for a call. A word may stand after a tab or a lookalike of a space.
+void find_argued_calls(std::string_view data, std::size_t walked,
+                       const std::function<bool(std::size_t, std::string_view)>& may_call, block_names& names) {
     function_finder functions = functions_of(names);
     names.argued.clear();
     std::size_t header = 0;  // the last header at or before the line
@@ -27,7 +29,10 @@ void find_argued_calls(std::string_view data, std::size_t walked, bool (*may_cal
         std::string_view line = cut_at_zero(data.substr(from, end - from));
         while (header + 1 < names.headers.size() && names.headers[header + 1].at <= at) ++header;
         if (!names.headers.empty() && names.headers[header].at < at && !line.empty() && !is_skipped_line(line) &&
-            may_call(line)) {
+            may_call(at, line)) {
+            std::size_t indent = skip_blanks_and_lookalikes(line, 0);
+            from += indent;
+            line.remove_prefix(indent);
             std::size_t blank = first_blank(line);
             if (blank != std::string_view::npos && blank <= UINT32_MAX && functions.find(line.substr(0, blank)))
                 names.argued.push_back({from, static_cast<std::uint32_t>(blank), static_cast<std::uint32_t>(header)});
@@ -48,12 +53,13 @@ void check_bare_calls(const block_names& names, source_text& text, diagnostic_li
         // call there would call itself without end.
         if (!header || names.headers[bare.function].raw_name == name) return;
         std::size_t at = line_start_at(text.data, bare.at);
-        std::size_t from = text.text_start(at);
-        diagnostic_builder d = report<diag::bare_call>(found, {from, from + word.size()}, name, false, "", with_words);
+        diagnostic_builder d =
+            report<diag::bare_call>(found, {bare.at, bare.at + word.size()}, name, false, "", with_words);
         d.note<diag::note_function_defined>(text.text_range(names.headers[*header].at), name);
         // What the words after the name were meant to do, the writer knows:
         // a call cannot pass them, and no edit keeps them meaning anything.
-        if (!with_words) d.fix(call_with_exec(text, at, word.size(), name));
+        // A tab or a lookalike of a space before the name goes with it.
+        if (!with_words) d.fix(call_with_exec(text, at, bare.at + word.size() - text.text_start(at), name));
     };
     for (const bare_word& bare : names.words) check(bare, false);
     for (const bare_word& bare : names.argued) check(bare, true);

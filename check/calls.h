@@ -6,6 +6,7 @@
 // call of a name no function has where one is a letter or two away.
 
 #include <cstddef>
+#include <functional>
 #include <string_view>
 
 #include "check/diagnostic.h"
@@ -15,8 +16,8 @@
 // Every statement of the first `walked` bytes whose first word, with words
 // after it, names a function: for a script where one may stand before the
 // function's definition, which the walk cannot tell.
-void find_argued_calls(std::string_view data, std::size_t walked, bool (*may_call)(std::string_view),
-                       block_names& names);
+void find_argued_calls(std::string_view data, std::size_t walked,
+                       const std::function<bool(std::size_t, std::string_view)>& may_call, block_names& names);
 
 void check_bare_calls(const block_names& names, source_text& text, diagnostic_list& found);
 

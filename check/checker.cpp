@@ -108,19 +108,32 @@ struct source_checker : walk_visitor {
         bool after_opener = std::exchange(state.opened_nothing, false);
         before_else last = std::exchange(state.last, before_else::nothing);
         if (const statement_check* check = statement_check_of(line)) {
-            check_near_miss(*check, state, after_opener, last, level);
-            return;
+            if (check_near_miss(*check, state, after_opener, last, level)) return;
+            // Nothing was the matter: an ordinary statement after all, whose
+            // names count, past a tab or a lookalike of a space before them
+            // ("escape_menu", "\tready_up()").
+            line = line.substr(skip_blanks_and_lookalikes(line, 0));
+            if (line.empty()) return;
         }
         add_statement(names, line);
     }
 
-    [[gnu::noinline, gnu::cold]] void check_near_miss(const statement_check& check, level_state& state,
+    // The line starts of the statements a check reported: read as meant
+    // otherwise, they name no function.
+    std::vector<std::size_t> claimed{};
+
+    // Whether the check reported the line.
+    [[gnu::noinline, gnu::cold]] bool check_near_miss(const statement_check& check, level_state& state,
                                                       bool after_opener, before_else last, int level) {
+        std::size_t reported = found.kept.size() + found.more;
         std::size_t at = here();
         statement_line statement{text,        found, at,           text.text_of(at),
                                  state,       last,  after_opener, std::exchange(state.after_lone_else, false),
                                  open.back(), level};
         state.opened_nothing = check.check(statement);
+        if (found.kept.size() + found.more == reported) return false;
+        claimed.push_back(at);
+        return true;
     }
 
     [[gnu::noinline]] void else_read(int) { check_else_text(text, found, here()); }
@@ -168,9 +181,6 @@ struct source_checker : walk_visitor {
     }
 };
 
-// A line that the walk would have taken for a call with words.
-bool may_call_with_words(std::string_view line) { return !statement_check_of(line) && !line.starts_with(exec_command); }
-
 }  // namespace
 
 check_result check_source(source_stream source, std::size_t limit, std::string_view path) {
@@ -184,8 +194,14 @@ check_result check_source(source_stream source, std::size_t limit, std::string_v
         checker.failed(failure);
     }
     block_names& names = checker.names.names;
+    // A line the walk took for a call with words: no call with
+    // sp_sc_exec_cvar, nor a statement a check reported.
+    auto may_call = [&](std::size_t at, std::string_view line) {
+        return !line.starts_with(exec_command) &&
+               !std::binary_search(checker.claimed.begin(), checker.claimed.end(), at);
+    };
     if (checker.names.called_before_defined)
-        find_argued_calls(source.bytes(), std::min(checker.walked, source.bytes().size()), may_call_with_words, names);
+        find_argued_calls(source.bytes(), std::min(checker.walked, source.bytes().size()), may_call, names);
     check_name_clashes(names, checker.text, found);
     check_bare_calls(names, checker.text, found);
     check_unknown_calls(names, checker.text, found);

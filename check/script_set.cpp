@@ -116,10 +116,10 @@ void check_calls_across(script_set& set) {
                 const std::size_t* header = other == file ? nullptr : finders[other].find(name);
                 if (!header) continue;
                 std::size_t at = line_start_at(data, bare.at);
-                std::size_t from = set.texts[file].text_start(at);
-                set.report<diag::bare_call>(file, {from, from + word.size()}, name, true, set.name(other), false)
+                std::size_t written = bare.at + word.size() - set.texts[file].text_start(at);
+                set.report<diag::bare_call>(file, {bare.at, bare.at + word.size()}, name, true, set.name(other), false)
                     .note_in<diag::note_function_defined>(set.name(other), set.where({other, *header}), name)
-                    .fix(call_with_exec(set.texts[file], at, word.size(), name));
+                    .fix(call_with_exec(set.texts[file], at, written, name));
                 break;
             }
         }
