@@ -29,6 +29,8 @@ constexpr const char* usage =
     "                           a terminal and NO_COLOR is unset)\n"
     "  -Wno-NAME, -WNAME        turn the warning NAME off or on again\n"
     "  -Werror                  make warnings fail the check\n"
+    "  -Werror=NAME, -Wno-error=NAME  make the warning NAME fail the check, or\n"
+    "                           not even under -Werror\n"
     "  --fix[=suggested]        apply every certain fix (=suggested: the likely ones\n"
     "                           too, and say how many), rewriting each file whole,\n"
     "                           and report what remains\n"
@@ -86,6 +88,8 @@ struct check_options {
     output_format format = output_format::gnu;
     std::string color = "auto";
     bool warnings_are_errors = false;
+    std::set<std::string, std::less<>> errors;      // -Werror=NAME
+    std::set<std::string, std::less<>> not_errors;  // -Wno-error=NAME
     bool fix = false;
     applicability fixes = applicability::certain;  // the kinds --fix applies
     bool diff = false;
@@ -105,6 +109,13 @@ constexpr option_spec options_table[] = {
     {"--fix", option_spec::optional_value},
     {"--diff"},
 };
+
+// A warning that fails the check: under -Werror unless -Wno-error=NAME,
+// or named by -Werror=NAME.
+bool fails_the_check(const check_options& options, std::string_view name) {
+    if (options.errors.contains(name)) return true;
+    return options.warnings_are_errors && !options.not_errors.contains(name);
+}
 
 check_options parse(const std::vector<std::string>& args) {
     command_line line = read_command_line(args, options_table);
@@ -127,6 +138,16 @@ check_options parse(const std::vector<std::string>& args) {
             options.diff = true;
         } else if (option.name == "-W" && value == "error") {
             options.warnings_are_errors = true;
+        } else if (option.name == "-W" && value.starts_with("error=") && is_warning_name(value.substr(6))) {
+            // As compilers take it: the warning on, and failing the check.
+            std::string name(value.substr(6));
+            options.disabled.erase(name);
+            options.not_errors.erase(name);
+            options.errors.insert(std::move(name));
+        } else if (option.name == "-W" && value.starts_with("no-error=") && is_warning_name(value.substr(9))) {
+            std::string name(value.substr(9));
+            options.errors.erase(name);
+            options.not_errors.insert(std::move(name));
         } else if (option.name == "-W" && value.starts_with("no-") && is_warning_name(value.substr(3))) {
             options.disabled.insert(std::string(value.substr(3)));
         } else if (option.name == "-W" && is_warning_name(value)) {
@@ -204,7 +225,7 @@ int check_all(const check_options& options, const check_streams& io) {
             return level_of(d) == severity::warning && options.disabled.contains(name_of(d));
         });
         for (const diagnostic& d : file.result.diagnostics)
-            failed = failed || level_of(d) == severity::error || options.warnings_are_errors;
+            failed = failed || level_of(d) == severity::error || fails_the_check(options, name_of(d));
     }
     bool color = io.err_shows_colour &&
                  (options.color == "always" || (options.color == "auto" && io.err_is_terminal && !io.no_color));

@@ -48,6 +48,20 @@ TEST(check_command, warnings_can_be_turned_off_or_made_to_fail) {
     EXPECT_EQ(off.status, 0);
     EXPECT_EQ(off.err, "");
     EXPECT_NE(run_check({"-Wno-stray-brace", "-Wstray-brace", source}).err, "");
+    // As compilers take them: -Werror=NAME fails on that warning alone (and
+    // turns it on), -Wno-error=NAME exempts it from -Werror.
+    const std::pair<std::vector<std::string>, int> statuses[] = {
+        {{"-Werror=stray-brace"}, 1},
+        {{"-Werror=tab-indent"}, 0},
+        {{"-Wno-stray-brace", "-Werror=stray-brace"}, 1},
+        {{"-Werror", "-Wno-error=stray-brace"}, 0},
+        {{"-Werror=stray-brace", "-Wno-error=stray-brace"}, 0},
+        {{"-Werror=no-such-warning"}, 2},
+    };
+    for (auto [args, status] : statuses) {
+        args.push_back(source);
+        EXPECT_EQ(run_check(args).status, status) << args[0];
+    }
 }
 
 TEST(check_command, an_unreadable_source_is_an_error_naming_it) {
