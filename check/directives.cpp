@@ -30,7 +30,10 @@ void read_directive(source_text& text, diagnostic_list& found, std::size_t at, b
     for (std::size_t i = 0; i <= names.size();) {
         std::size_t comma = std::min(names.find(',', i), names.size());
         std::string_view name = trim_blanks(names.substr(i, comma - i));
-        const diagnostic_kind* kind = find_kind(name);
+        // "-Wbare-call", as the language server's action and the command
+        // line spell it, names the warning too.
+        std::string_view bare_name = name.starts_with("-W") ? name.substr(2) : name;
+        const diagnostic_kind* kind = find_kind(bare_name);
         if (kind && kind->level == severity::warning && kind->checked) {
             directive.silenced.push_back(kind->id);
         } else {
@@ -42,15 +45,32 @@ void read_directive(source_text& text, diagnostic_list& found, std::size_t at, b
     directives.push_back(std::move(directive));
 }
 
+// Each diagnostic is looked up by its line among the directives, sorted
+// by the line they silence, so that many of both cost no more than their
+// number: not every directive for every diagnostic.
 void apply_directives(const std::vector<warning_directive>& directives, std::string_view data,
                       std::vector<diagnostic>& diagnostics) {
     if (directives.empty()) return;
+    std::vector<bool> everywhere(static_cast<std::size_t>(diag::count));
+    std::vector<const warning_directive*> by_line;
+    for (const warning_directive& w : directives) {
+        if (w.target != byte_range::nowhere) {
+            by_line.push_back(&w);
+            continue;
+        }
+        for (diag id : w.silenced) everywhere[static_cast<std::size_t>(id)] = true;
+    }
+    auto target_before = [](const warning_directive* w, std::size_t line) { return w->target < line; };
+    std::stable_sort(by_line.begin(), by_line.end(),
+                     [](const warning_directive* a, const warning_directive* b) { return a->target < b->target; });
     std::erase_if(diagnostics, [&](const diagnostic& d) {
         if (level_of(d) != severity::warning || d.id == diag::bad_directive) return false;
-        std::size_t line = d.where.is_somewhere() ? line_start_at(data, d.where.from) : byte_range::nowhere;
-        return std::any_of(directives.begin(), directives.end(), [&](const warning_directive& w) {
-            return (w.target == byte_range::nowhere || (line != byte_range::nowhere && w.target == line)) &&
-                   std::find(w.silenced.begin(), w.silenced.end(), d.id) != w.silenced.end();
-        });
+        if (everywhere[static_cast<std::size_t>(d.id)]) return true;
+        if (!d.where.is_somewhere()) return false;
+        std::size_t line = line_start_at(data, d.where.from);
+        for (auto w = std::lower_bound(by_line.begin(), by_line.end(), line, target_before);
+             w != by_line.end() && (*w)->target == line; ++w)
+            if (std::find((*w)->silenced.begin(), (*w)->silenced.end(), d.id) != (*w)->silenced.end()) return true;
+        return false;
     });
 }
