@@ -10,6 +10,7 @@
 
 #include "check/diagnostic.h"
 #include "check/script_names.h"
+#include "platform/platform.h"
 #include "syntax/diagnostics.h"
 #include "syntax/source_lines.h"
 
@@ -31,4 +32,7 @@ struct check_result {
     // The source's lines where the checker needed them (none where it
     // reported nothing), so that a report finds them once.
     line_index lines{};
+    // Which file was read, where one was: a file is one script however it
+    // is named.
+    platform::file_identity identity{};
 };

@@ -230,5 +230,7 @@ check_result unreadable(const std::string& path) {
 check_result check_file(const std::string& path) {
     platform::loaded_file file;
     if (!platform::load_file(path, false, end_of_input, file)) return unreadable(path);
-    return check_source(source_owning(std::move(file.data)), static_cast<std::size_t>(-1), path);
+    check_result result = check_source(source_owning(std::move(file.data)), static_cast<std::size_t>(-1), path);
+    result.identity = file.identity;
+    return result;
 }

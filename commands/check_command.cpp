@@ -1,5 +1,6 @@
 #include "commands/check_command.h"
 
+#include <algorithm>
 #include <array>
 #include <set>
 #include <string_view>
@@ -183,6 +184,7 @@ check_result fix_file(const check_options& options, const std::string& path, con
     }
     std::string original = bytes;
     fixed_source fixed = fix_source(std::move(bytes), options.disabled, from_stdin ? "" : path, options.fixes);
+    fixed.result.identity = stamp.identity;
     if (fixed.suggested > 0)
         write_message<diag::suggested_fixes_applied>(io.err, "blockcfg-check: ", from_stdin ? "<stdin>" : path,
                                                      fixed.suggested, fixed.suggested > 1);
@@ -192,7 +194,9 @@ check_result fix_file(const check_options& options, const std::string& path, con
         } else if (!platform::replace_file(path, fixed.text, original, stamp, reason)) {
             write_message<diag::cannot_write>(io.err, "blockcfg-check: ", path, !reason.empty(), reason);
             failed = true;
-            return check_source(source_from_text(original), static_cast<std::size_t>(-1), path);
+            check_result unchanged = check_source(source_from_text(original), static_cast<std::size_t>(-1), path);
+            unchanged.identity = stamp.identity;
+            return unchanged;
         }
     }
     return std::move(fixed.result);
@@ -217,7 +221,13 @@ int check_all(const check_options& options, const check_streams& io) {
         bool from_stdin = path == "-";
         checked_file file{from_stdin ? "<stdin>" : path, options.fix ? fix_file(options, path, io, failed)
                                                                      : check_file(from_stdin ? "/dev/stdin" : path)};
-        files.push_back(std::move(file));
+        // A file named twice (a.src and ./a.src, or a name and a glob) is
+        // one script, checked under its first name.
+        bool seen = file.result.identity != platform::file_identity{} &&
+                    std::any_of(files.begin(), files.end(), [&](const checked_file& earlier) {
+                        return earlier.result.identity == file.result.identity;
+                    });
+        if (!seen) files.push_back(std::move(file));
     }
     check_together(files);
     for (checked_file& file : files) {

@@ -140,6 +140,12 @@ TEST(check_command, scripts_checked_together_are_checked_against_each_other) {
     EXPECT_EQ(got.status, 0);
     // Each alone is clean of them.
     EXPECT_EQ(run_check({(dir / "demo.src").string()}).err, "");
+    // A file is one script however it is named: twice is once.
+    for (const std::string& again : {(dir / "demo.src").string(), (dir / "." / "demo.src").string()}) {
+        captured twice = run_check({"-Werror", (dir / "demo.src").string(), again});
+        EXPECT_EQ(twice.err, "") << again;
+        EXPECT_EQ(twice.status, 0) << again;
+    }
 }
 
 // Each fix on its own, as --fix applies it: a suggested one only when
