@@ -40,6 +40,10 @@ struct source_checker : walk_visitor {
     // Where the last function's "}" stands, until the next header: an
     // indented line refused after it was probably meant inside.
     std::size_t function_closed_at = byte_range::nowhere;
+    // The last line of the function that looked like one opening a block
+    // and was reported as a statement: the '}' of the block meant there
+    // closes the function instead.
+    std::size_t unopened_at = byte_range::nowhere;
 
     std::size_t here() const { return current_line_start(source); }
 
@@ -59,6 +63,7 @@ struct source_checker : walk_visitor {
         function_name = name;
         before_first_function = false;
         function_closed_at = byte_range::nowhere;
+        unopened_at = byte_range::nowhere;
     }
 
     // Blocks. The hooks that the walk calls at every level of its recursion
@@ -132,6 +137,7 @@ struct source_checker : walk_visitor {
                                  open.back(), level};
         state.opened_nothing = check.check(statement);
         if (found.kept.size() + found.more == reported) return false;
+        if (state.opened_nothing) unopened_at = at;
         claimed.push_back(at);
         return true;
     }
@@ -142,6 +148,18 @@ struct source_checker : walk_visitor {
         conditional_closed(levels[static_cast<std::size_t>(level)], had_else);
     }
     void loop_ended(int level) { loop_closed(levels[static_cast<std::size_t>(level)]); }
+
+    // The function closed before a line meant inside it. Deleting the '}'
+    // is the repair only where nothing else explains it: where a line meant
+    // to open a block is a statement, that line is the mistake, and deleting
+    // the '}' would make the script run with another meaning.
+    [[gnu::cold]] void explain_early_close(diagnostic_builder& d) {
+        const std::string& function = names.names.headers.back().name;
+        if (unopened_at == byte_range::nowhere || unopened_at > function_closed_at)
+            d.note<diag::note_closed_early>(text.text_range(function_closed_at), function);
+        else
+            d.note<diag::note_closed_unopened>(text.text_range(function_closed_at), function, text.line_of(unopened_at));
+    }
 
     // What the walk stopped at: the failure says where.
     [[gnu::cold]] void failed(const translation_failure& failure) {
@@ -165,7 +183,7 @@ struct source_checker : walk_visitor {
         std::string_view raw = text.raw(at);
         if (failure.id == diag::unknown_line && function_closed_at != byte_range::nowhere && !raw.empty() &&
             (raw.front() == ' ' || raw.front() == '\t') && trim_blanks(raw) != close_brace)
-            d.note<diag::note_closed_early>(text.text_range(function_closed_at), names.names.headers.back().name);
+            explain_early_close(d);
         if (std::string_view keyword = miscased_keyword(text.text_of(at)); !keyword.empty()) {
             std::string_view written = text.text_of(at).substr(0, spaceless(keyword).size());
             d.note<diag::note_keyword_case>(text.text_range(at), written, spaceless(keyword));
