@@ -158,7 +158,8 @@ struct source_checker : walk_visitor {
         if (unopened_at == byte_range::nowhere || unopened_at > function_closed_at)
             d.note<diag::note_closed_early>(text.text_range(function_closed_at), function);
         else
-            d.note<diag::note_closed_unopened>(text.text_range(function_closed_at), function, text.line_of(unopened_at));
+            d.note<diag::note_closed_unopened>(text.text_range(function_closed_at), function,
+                                               text.line_of(unopened_at));
     }
 
     // What the walk stopped at: the failure says where.

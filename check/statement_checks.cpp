@@ -137,7 +137,9 @@ bool check_keyword_case(statement_line& s) {
 // ---- A lookalike of a space before a keyword: "\u00A0sp_sc_flow_if a"
 //
 // (a no-break space from a web page), before what would open a block or be
-// skipped.
+// skipped, or before a command ("\u00A0\u00A0buy vest"), which the console
+// then reads with it: indentation pasted from a page is mended on every
+// line it stands on.
 bool starts_with_lookalike(std::string_view line) { return lookalike_at(line, 0).size != 0; }
 
 bool check_lookalike_indent(statement_line& s) {
@@ -148,10 +150,16 @@ bool check_lookalike_indent(statement_line& s) {
         space_lookalike l = lookalike_at(s.line, 0);
         std::size_t from = s.text.text_start(s.at);
         report<diag::space_lookalike>(s.found, {from, from + l.size}, l.name, code_point_digits(l.code),
-                                      spaceless(word))
+                                      spaceless(word), false)
             .fix(remove_lookalike_space(s.text, s.at));
         return word != comment_mark && word != close_brace;
     }
+    std::string_view command = first_word(rest);
+    if (command.empty()) return false;
+    space_lookalike l = lookalike_at(s.line, 0);
+    std::size_t from = s.text.text_start(s.at);
+    report<diag::space_lookalike>(s.found, {from, from + l.size}, l.name, code_point_digits(l.code), command, true)
+        .fix(remove_lookalike_space(s.text, s.at));
     return false;
 }
 
