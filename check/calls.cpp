@@ -81,8 +81,11 @@ struct written_names {
 written_names index_functions(const block_names& names) {
     written_names out;
     std::vector<std::string_view> written;
+    // A name with white space cannot be called (a call names one word): what
+    // is wrong there is the header, which -Wfunction-name reports.
     for (const function_header& header : names.headers)
-        if (header.first) out.headers.push_back(&header), written.push_back(header.raw_name);
+        if (header.first && first_blank(header.raw_name) == std::string_view::npos)
+            out.headers.push_back(&header), written.push_back(header.raw_name);
     out.index = index_names(written);
     return out;
 }

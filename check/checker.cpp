@@ -10,6 +10,7 @@
 #include "check/line_checks.h"
 #include "check/calls.h"
 #include "check/file_checks.h"
+#include "check/fixes.h"
 #include "check/name_clashes.h"
 #include "check/name_collector.h"
 #include "check/invisibles.h"
@@ -56,6 +57,7 @@ struct source_checker : walk_visitor {
             diagnostic_builder d = report<diag::function_name>(
                 found, {from, from + std::max<std::size_t>(raw_name.size(), 1)}, !name.empty(), name);
             explain_invisibles(text, d, at);
+            d.fix(trim_function_name(text, at, from, raw_name));
         }
         // The escaped name is longer exactly when the name holds '"', '$' or '%'.
         if (name.size() != raw_name.size()) check_escaped_name(text, found, at, raw_name, name);

@@ -127,6 +127,17 @@ std::optional<source_fix> call_with_exec(const source_text& text, std::size_t at
                     applicability::suggested);
 }
 
+std::optional<source_fix> trim_function_name(const source_text& text, std::size_t at, std::size_t from,
+                                             std::string_view raw_name) {
+    std::string_view name = trim_blanks(raw_name);
+    bool ends_in_blanks = !name.empty() && raw_name.starts_with(name) && name.size() < raw_name.size();
+    if (!ends_in_blanks || name.find_first_of(" \t") != std::string_view::npos ||
+        text.text_of(at).size() <= header_keyword.size() + raw_name.size())
+        return std::nullopt;  // a name of words, or one no parameter list follows
+    return one_edit(format_message<diag::fix_trim_function_name>(), from + name.size(), from + raw_name.size(), "",
+                    applicability::suggested);
+}
+
 std::optional<source_fix> unquote_name(const source_text& text, byte_range where) {
     std::string_view name = text.data.substr(where.from, where.to - where.from);
     if (name.size() < 3 || name.front() != '"' || name.back() != '"') return std::nullopt;

@@ -27,6 +27,11 @@ std::optional<source_fix> move_comment(source_text& text, std::size_t at, std::s
 // The line's first `written` bytes, `name` or "name()", become a call of it.
 std::optional<source_fix> call_with_exec(const source_text& text, std::size_t at, std::size_t written,
                                          std::string_view name);
+// "function bind_set (k)", a space before the parameter list, as other
+// languages allow: the white space that ends the name `raw_name` at `from`
+// goes; nothing where the name has white space within it.
+std::optional<source_fix> trim_function_name(const source_text& text, std::size_t at, std::size_t from,
+                                             std::string_view raw_name);
 // The quotes around the name at `name` go.
 std::optional<source_fix> unquote_name(const source_text& text, byte_range name);
 // The line at `detaching`, which cuts an 'else' off the conditional at
