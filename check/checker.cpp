@@ -114,6 +114,8 @@ struct source_checker : walk_visitor {
         level_state& state = levels[static_cast<std::size_t>(level)];
         bool after_opener = std::exchange(state.opened_nothing, false);
         before_else last = std::exchange(state.last, before_else::nothing);
+        if (may_continue(line)) [[unlikely]]
+            check_statement_end(state, last, after_opener, level);
         if (const statement_check* check = statement_check_of(line)) {
             if (check_near_miss(*check, state, after_opener, last, level)) return;
             // Nothing was the matter: an ordinary statement after all, whose
@@ -128,6 +130,14 @@ struct source_checker : walk_visitor {
     // The line starts of the statements a check reported: read as meant
     // otherwise, they name no function.
     std::vector<std::size_t> claimed{};
+
+    [[gnu::noinline, gnu::cold]] void check_statement_end(level_state& state, before_else last, bool after_opener,
+                                                          int level) {
+        std::size_t at = here();
+        statement_line statement{text, found,        at,    text.text_of(at), state,
+                                 last, after_opener, false, open.back(),      level};
+        check_line_continuation(statement);
+    }
 
     // Whether the check reported the line.
     [[gnu::noinline, gnu::cold]] bool check_near_miss(const statement_check& check, level_state& state,

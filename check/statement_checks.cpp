@@ -1,5 +1,6 @@
 #include "check/statement_checks.h"
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <iterator>
@@ -242,6 +243,39 @@ bool check_keyword_typo(statement_line& s) {
 }
 
 bool check_misspelt_keyword(statement_line& s) { return check_keyword_space(s) || check_keyword_typo(s); }
+
+}  // namespace
+
+// ---- A shell's line continuation
+//
+//   bind F5 "say ready; \
+//     ping"
+//
+// The next line is a console command of its own; the suggested fix joins
+// it to this one, where it is a command too.
+bool continues_like_a_shell(std::string_view line) {
+    line = trim_blanks(cut_at_zero(line));
+    if (line.size() < 2 || !line.ends_with('\\')) return false;
+    char before = line[line.size() - 2];
+    return before == ' ' || before == '\t' || std::count(line.begin(), line.end(), '"') % 2 == 1;
+}
+
+void check_line_continuation(statement_line& s) {
+    if (!continues_like_a_shell(s.line)) return;
+    std::size_t mark = s.text.text_start(s.at) + trim_blanks(cut_at_zero(s.line)).size() - 1;
+    diagnostic_builder d = report<diag::line_continuation>(s.found, {mark, mark + 1});
+    std::size_t feed = s.text.data.find('\n', mark);
+    if (feed == std::string_view::npos) return;
+    std::size_t next = feed + 1;
+    std::string_view following = s.text.text_of(next);
+    if (following.empty() || following == close_brace || following == open_brace || is_skipped_line(following)) return;
+    bool spaced = s.text.data[mark - 1] == ' ' || s.text.data[mark - 1] == '\t';
+    d.fix(source_fix{format_message<diag::fix_join_lines>(),
+                     {{mark, s.text.text_start(next), spaced ? "" : " "}},
+                     applicability::suggested});
+}
+
+namespace {
 
 // In the order they are tried: a line is checked by the first row that
 // concerns it.

@@ -49,6 +49,18 @@ extern const std::array<std::uint64_t, 1024> statement_check_leads;
 // one's lines can begin with its first two bytes.
 const statement_check* find_statement_check(std::string_view line);
 
+// A statement that ends in '\\' after a blank or inside an open quote
+// ("bind k \"say hi \\"), as a shell continues a line: the console does
+// not. Tried on every statement whose last byte is '\\'.
+bool continues_like_a_shell(std::string_view line);
+void check_line_continuation(statement_line& statement);
+
+inline bool may_continue(std::string_view line) {
+    if (line.empty()) return false;
+    char last = line.back();
+    return last == '\\' || (last == '\r' && line.size() > 1 && line[line.size() - 2] == '\\');
+}
+
 inline const statement_check* statement_check_of(std::string_view line) {
     if (line.empty()) return nullptr;
     unsigned lead =
