@@ -185,20 +185,61 @@ bool is_foreign_comment(std::string_view line) {
     return line.starts_with('#') || line.starts_with(';') || line.starts_with("/*");
 }
 
-// The marker becomes "//", and a "*/" that ends the line goes.
+// The "*/" that ends the text `line` (starting at `from` in the source)
+// goes, with the blanks before it; false where text follows it.
+bool drop_comment_end(const source_text& text, std::string_view line, std::size_t from, source_fix& fix) {
+    std::size_t close = line.find("*/");
+    if (close == std::string_view::npos) return true;
+    if (!trim_blanks(line.substr(close + 2)).empty()) return false;
+    std::size_t end = from + close + 2, cut = from + close;
+    while (cut > from && (text.data[cut - 1] == ' ' || text.data[cut - 1] == '\t')) --cut;
+    if (cut == from) cut = end;  // "*/" alone: its marker becomes "//"
+    if (cut < end) fix.edits.push_back({cut, end, ""});
+    return true;
+}
+
+// The lines after a "/*" without its "*/", up to the line that closes it,
+// each become a "//" comment: " * and then" is "// and then", " */" is
+// "//". False where no line closes it, or text follows the "*/".
+bool comment_out_the_rest(source_text& text, std::size_t at, source_fix& fix) {
+    for (std::size_t line = at, lines = 0; lines < 10000; ++lines) {
+        std::size_t feed = text.data.find('\n', line);
+        if (feed == std::string_view::npos) return false;
+        line = feed + 1;
+        std::string_view body = cut_at_zero(text.text_of(line));
+        std::size_t from = text.text_start(line);
+        bool closes = body.find("*/") != std::string_view::npos;
+        if (body.starts_with("*/")) {
+            fix.edits.push_back({from, from + 2, "//"});
+            if (!trim_blanks(body.substr(2)).empty()) return false;
+        } else {
+            if (body.starts_with('*'))
+                fix.edits.push_back({from, from + 1, "//"});
+            else if (!body.empty())
+                fix.edits.push_back({from, from, "// "});
+            if (!drop_comment_end(text, body, from, fix)) return false;
+        }
+        if (closes) return true;
+    }
+    return false;
+}
+
+// The marker becomes "//"; a "*/" that ends the line goes, and the lines up
+// to one that ends a comment over several lines become comments too.
 bool check_foreign_comment(statement_line& s) {
     std::string_view marker = s.line.substr(0, s.line.starts_with("/*") ? 2 : 1);
     std::size_t from = s.text.text_start(s.at);
     source_fix fix{
         format_message<diag::fix_comment_mark>(), {{from, from + marker.size(), "//"}}, applicability::suggested};
-    std::string_view visible = trim_blanks(cut_at_zero(s.line));
-    if (marker == "/*" && visible.size() >= 4 && visible.ends_with("*/")) {
-        std::size_t close = from + static_cast<std::size_t>(visible.data() - s.line.data()) + visible.size() - 2;
-        std::size_t cut = close;
-        while (cut > from + 2 && (s.text.data[cut - 1] == ' ' || s.text.data[cut - 1] == '\t')) --cut;
-        fix.edits.push_back({cut, close + 2, ""});
-    }
-    report<diag::foreign_comment>(s.found, {from, from + marker.size()}, marker).fix(std::move(fix));
+    std::string_view visible = cut_at_zero(s.line);
+    bool whole = true;
+    if (marker == "/*" && visible.find("*/", 2) != std::string_view::npos)
+        whole = drop_comment_end(s.text, visible.substr(2), from + 2, fix);
+    else if (marker == "/*")
+        whole = comment_out_the_rest(s.text, s.at, fix);
+    diagnostic_builder d = report<diag::foreign_comment>(s.found, {from, from + marker.size()}, marker);
+    // A fix that would leave lines of the comment as commands is none.
+    if (whole) d.fix(std::move(fix));
     return false;
 }
 
