@@ -180,9 +180,16 @@ bool check_function_in_block(statement_line& s) {
     return true;
 }
 
-// ---- Another language's comment: "# note", "; note", "/* note */"
+// ---- Another language's comment: "# note", "; note", "/* note */", "-- note"
+//
+// Lua's "--" only before a blank or alone: "-attack" and its kin are
+// console commands.
+bool is_lua_comment(std::string_view line) {
+    return line.starts_with("--") && (line.size() == 2 || line[2] == ' ' || line[2] == '\t' || line[2] == '\r');
+}
+
 bool is_foreign_comment(std::string_view line) {
-    return line.starts_with('#') || line.starts_with(';') || line.starts_with("/*");
+    return line.starts_with('#') || line.starts_with(';') || line.starts_with("/*") || is_lua_comment(line);
 }
 
 // The "*/" that ends the text `line` (starting at `from` in the source)
@@ -227,7 +234,7 @@ bool comment_out_the_rest(source_text& text, std::size_t at, source_fix& fix) {
 // The marker becomes "//"; a "*/" that ends the line goes, and the lines up
 // to one that ends a comment over several lines become comments too.
 bool check_foreign_comment(statement_line& s) {
-    std::string_view marker = s.line.substr(0, s.line.starts_with("/*") ? 2 : 1);
+    std::string_view marker = s.line.substr(0, s.line.starts_with("/*") || is_lua_comment(s.line) ? 2 : 1);
     std::size_t from = s.text.text_start(s.at);
     source_fix fix{
         format_message<diag::fix_comment_mark>(), {{from, from + marker.size(), "//"}}, applicability::suggested};
@@ -328,7 +335,7 @@ constexpr statement_check rows[] = {
     {"E?F?S?elsp", is_miscased_keyword, check_keyword_case},
     {"\xC2?\xE2?\xE3?\xEF?", starts_with_lookalike, check_lookalike_indent},
     {"fu", is_header, check_function_in_block},
-    {"#?;?/*", is_foreign_comment, check_foreign_comment},
+    {"#?;?/*--", is_foreign_comment, check_foreign_comment},
     {"eselsp", may_be_misspelt_keyword, check_misspelt_keyword},
 };
 
