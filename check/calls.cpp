@@ -65,11 +65,9 @@ void check_bare_calls(const block_names& names, source_text& text, diagnostic_li
     for (const bare_word& bare : names.argued) check(bare, true);
 }
 
-namespace {
-
-// The length of `word` a misspelling may have: none in a short name, where
-// any other name is near, one in a longer one, two from eight letters on.
 std::size_t edits_allowed(std::string_view word) { return word.size() < 4 ? 0 : word.size() < 8 ? 1 : 2; }
+
+namespace {
 
 // The first function of each name, by its name as written; made for the
 // first call that names none.

@@ -21,6 +21,10 @@ void find_argued_calls(std::string_view data, std::size_t walked,
 
 void check_bare_calls(const block_names& names, source_text& text, diagnostic_list& found);
 
+// The edits a misspelt call of `word` may hold: none in a short name, where
+// any other name is near, one in a longer one, two from eight letters on.
+std::size_t edits_allowed(std::string_view word);
+
 // "sp_sc_exec_cvar menu_shwo" where no function is named so and one is a
 // letter or two away: did you mean "menu_show"?
 void check_unknown_calls(const block_names& names, source_text& text, diagnostic_list& found);

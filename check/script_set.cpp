@@ -4,9 +4,11 @@
 #include <map>
 #include <unordered_map>
 
+#include "check/calls.h"
 #include "check/directives.h"
 #include "check/fixes.h"
 #include "check/name_clashes.h"
+#include "check/name_index.h"
 #include "check/source_text.h"
 #include "syntax/output_names.h"
 
@@ -142,6 +144,54 @@ void drop_calls_found_elsewhere(script_set& set) {
     }
 }
 
+// A call that names no function of any script checked together, nor a
+// nested block of one, and is a letter or two from another script's
+// function: the misspelling the script alone could not tell.
+void check_misspelt_calls_across(script_set& set) {
+    std::vector<std::string_view> names;
+    std::vector<defined_at> places;
+    std::vector<function_finder> finders;
+    for (std::size_t file = 0; file < set.files.size(); ++file) {
+        const block_names& defined = set.files[file].result.names;
+        finders.push_back(functions_of(defined));
+        for (std::size_t h = 0; h < defined.headers.size(); ++h) {
+            const function_header& header = defined.headers[h];
+            if (!header.first || header.raw_name.find_first_of(" \t") != std::string::npos) continue;
+            names.push_back(header.raw_name);
+            places.push_back({file, h});
+        }
+    }
+    std::optional<name_index> index = index_names(names);
+    if (!index) return;
+    auto defined_anywhere = [&](std::string_view name) {
+        for (std::size_t file = 0; file < set.files.size(); ++file)
+            if (finders[file].find(name) || find_nested_block(set.files[file].result.names, name)) return true;
+        return false;
+    };
+    for (std::size_t file = 0; file < set.files.size(); ++file) {
+        check_result& result = set.files[file].result;
+        std::vector<std::size_t> reported;  // where the script alone found a misspelt call
+        for (const diagnostic& d : result.diagnostics)
+            if (d.id == diag::unknown_call) reported.push_back(d.where.from);
+        std::sort(reported.begin(), reported.end());
+        for (const bare_word& call : result.names.calls) {
+            std::string_view name = std::string_view(result.data).substr(call.at, call.size);
+            std::size_t allowed = edits_allowed(name);
+            if (allowed == 0 || std::binary_search(reported.begin(), reported.end(), call.at) || defined_anywhere(name))
+                continue;
+            nearest_name nearest = find_nearest(*index, name, allowed);
+            if (nearest.entry == name_index::none || places[nearest.entry].file == file) continue;
+            defined_at place = places[nearest.entry];
+            std::string meant(names[nearest.entry]);
+            set.report<diag::unknown_call>(file, {call.at, call.at + call.size}, name, meant)
+                .note_in<diag::note_function_defined>(set.name(place.file), set.where(place), meant)
+                .fix(source_fix{format_message<diag::fix_call_function>(meant),
+                                {{call.at, call.at + call.size, meant}},
+                                applicability::suggested});
+        }
+    }
+}
+
 }  // namespace
 
 void check_together(std::vector<checked_file>& files) {
@@ -152,6 +202,7 @@ void check_together(std::vector<checked_file>& files) {
     check_outputs(set);
     check_calls_across(set);
     drop_calls_found_elsewhere(set);
+    check_misspelt_calls_across(set);
     for (checked_file& file : files) {
         apply_directives(file.result.directives, file.result.data, file.result.diagnostics);
         sort_by_place(file.result.diagnostics);
