@@ -19,9 +19,8 @@
 // by where a line starts and its text, those that the walk would have
 // taken for a call. A word may stand after a tab or a lookalike of a space.
 void find_argued_calls(std::string_view data, std::size_t walked,
-                       const std::function<bool(std::size_t, std::string_view)>& may_call, block_names& names) {
-    function_finder functions = functions_of(names);
-    names.argued.clear();
+                       const std::function<bool(std::size_t, std::string_view)>& may_call,
+                       const function_finder& functions, const block_names& names, std::vector<bare_word>& found) {
     std::size_t header = 0;  // the last header at or before the line
     for (std::size_t at = 0; at < walked;) {
         std::size_t end = std::min(data.find('\n', at), data.size());
@@ -35,15 +34,26 @@ void find_argued_calls(std::string_view data, std::size_t walked,
             line.remove_prefix(indent);
             std::size_t blank = first_blank(line);
             if (blank != std::string_view::npos && blank <= UINT32_MAX && functions.find(line.substr(0, blank)))
-                names.argued.push_back({from, static_cast<std::uint32_t>(blank), static_cast<std::uint32_t>(header)});
+                found.push_back({from, static_cast<std::uint32_t>(blank), static_cast<std::uint32_t>(header)});
         }
         at = end + 1;
     }
 }
 
+std::vector<std::string_view> wrappers_of(const block_names& names, std::string_view data) {
+    std::vector<std::string_view> wrappers;
+    for (const std::vector<bare_word>* words : {&names.words, &names.argued})
+        for (const bare_word& word : *words)
+            if (called_name(data.substr(word.at, word.size)) == names.headers[word.function].raw_name)
+                wrappers.push_back(names.headers[word.function].raw_name);
+    std::sort(wrappers.begin(), wrappers.end());
+    return wrappers;
+}
+
 void check_bare_calls(const block_names& names, source_text& text, diagnostic_list& found) {
     if (names.words.empty() && names.argued.empty()) return;
     function_finder functions = functions_of(names);
+    std::vector<std::string_view> wrappers = wrappers_of(names, text.data);
     auto check = [&](const bare_word& bare, bool with_words) {
         std::string_view word = text.data.substr(bare.at, bare.size);
         std::string_view name = with_words ? word : called_name(word);
@@ -52,6 +62,7 @@ void check_bare_calls(const block_names& names, source_text& text, diagnostic_li
         // function wraps ("function screenshot" around "screenshot"): a
         // call there would call itself without end.
         if (!header || names.headers[bare.function].raw_name == name) return;
+        if (with_words && std::binary_search(wrappers.begin(), wrappers.end(), name)) return;
         std::size_t at = line_start_at(text.data, bare.at);
         diagnostic_builder d =
             report<diag::bare_call>(found, {bare.at, bare.at + word.size()}, name, false, "", with_words);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "check/diagnostic.h"
 #include "check/script_names.h"
@@ -16,10 +17,18 @@
 // Every statement of the first `walked` bytes whose first word, with words
 // after it, names a function: for a script where one may stand before the
 // function's definition, which the walk cannot tell.
+// The words are those `functions` finds; each found goes to `found`, with
+// the index among `names`' headers of the function it stands in.
 void find_argued_calls(std::string_view data, std::size_t walked,
-                       const std::function<bool(std::size_t, std::string_view)>& may_call, block_names& names);
+                       const std::function<bool(std::size_t, std::string_view)>& may_call,
+                       const function_finder& functions, const block_names& names, std::vector<bare_word>& found);
 
 void check_bare_calls(const block_names& names, source_text& text, diagnostic_list& found);
+
+// The functions that wrap the console command of their own name: their own
+// body runs it ("function record" around 'record "demo_$map"'). Such a name
+// before words elsewhere is that command, not a call.
+std::vector<std::string_view> wrappers_of(const block_names& names, std::string_view data);
 
 // The edits a misspelt call of `word` may hold: none in a short name, where
 // any other name is near, one in a longer one, two from eight letters on.

@@ -231,8 +231,11 @@ check_result check_source(source_stream source, std::size_t limit, std::string_v
         return !line.starts_with(exec_command) &&
                !std::binary_search(checker.claimed.begin(), checker.claimed.end(), at);
     };
-    if (checker.names.called_before_defined)
-        find_argued_calls(source.bytes(), std::min(checker.walked, source.bytes().size()), may_call, names);
+    if (checker.names.called_before_defined) {
+        names.argued.clear();
+        find_argued_calls(source.bytes(), std::min(checker.walked, source.bytes().size()), may_call,
+                          functions_of(names), names, names.argued);
+    }
     check_name_clashes(names, checker.text, found);
     check_bare_calls(names, checker.text, found);
     check_unknown_calls(names, checker.text, found);

@@ -10,7 +10,9 @@
 #include "check/name_clashes.h"
 #include "check/name_index.h"
 #include "check/source_text.h"
+#include "syntax/keywords.h"
 #include "syntax/output_names.h"
+#include "syntax/source_lines.h"
 
 namespace {
 
@@ -128,6 +130,52 @@ void check_calls_across(script_set& set) {
     }
 }
 
+// A statement whose first word, with words after it, names another
+// script's function and none of its own ("hud_flash now"): found line by
+// line up to where the script fails, past the lines with a diagnostic,
+// which read otherwise than as a command.
+void check_argued_calls_across(script_set& set) {
+    function_finder all;
+    std::vector<defined_at> places;
+    for (std::size_t file = 0; file < set.files.size(); ++file) {
+        const block_names& defined = set.files[file].result.names;
+        for (std::size_t h = 0; h < defined.headers.size(); ++h) {
+            if (!defined.headers[h].first) continue;
+            all.add(defined.headers[h].raw_name, places.size());
+            places.push_back({file, h});
+        }
+    }
+    all.sort();
+    std::vector<std::vector<std::string_view>> wrappers;
+    for (const checked_file& checked : set.files)
+        wrappers.push_back(wrappers_of(checked.result.names, checked.result.data));
+    for (std::size_t file = 0; file < set.files.size(); ++file) {
+        const check_result& result = set.files[file].result;
+        std::vector<std::size_t> warned;  // the starts of lines with a diagnostic
+        std::size_t walked = result.data.size();
+        for (const diagnostic& d : result.diagnostics) {
+            if (!d.where.is_somewhere()) continue;
+            warned.push_back(line_start_at(result.data, d.where.from));
+            if (level_of(d) == severity::error) walked = std::min(walked, d.where.from);
+        }
+        std::sort(warned.begin(), warned.end());
+        auto may_call = [&](std::size_t at, std::string_view line) {
+            return !line.starts_with(exec_command) && !std::binary_search(warned.begin(), warned.end(), at);
+        };
+        std::vector<bare_word> argued;
+        find_argued_calls(result.data, walked, may_call, all, result.names, argued);
+        function_finder own = functions_of(result.names);
+        for (const bare_word& word : argued) {
+            std::string_view name = std::string_view(result.data).substr(word.at, word.size);
+            if (own.find(name)) continue;  // its own function, reported already
+            defined_at place = places[*all.find(name)];
+            if (std::binary_search(wrappers[place.file].begin(), wrappers[place.file].end(), name)) continue;
+            set.report<diag::bare_call>(file, {word.at, word.at + word.size}, name, true, set.name(place.file), true)
+                .note_in<diag::note_function_defined>(set.name(place.file), set.where(place), name);
+        }
+    }
+}
+
 // A call that one script alone takes for a misspelling may name a function
 // of another checked with it.
 void drop_calls_found_elsewhere(script_set& set) {
@@ -201,6 +249,7 @@ void check_together(std::vector<checked_file>& files) {
     check_variables(set);
     check_outputs(set);
     check_calls_across(set);
+    check_argued_calls_across(set);
     drop_calls_found_elsewhere(set);
     check_misspelt_calls_across(set);
     for (checked_file& file : files) {

@@ -292,7 +292,10 @@ TEST(check_precision, a_function_called_with_words_wherever_it_is_defined) {
         {"function f\n{\n  later now\n}\nfunction later\n{\n}\n", "bare-call"},
         {"function f\n{\n  sp_sc_flow_if a\n  {\n    later now\n  }\n}\nfunction later\n{\n}\n", "bare-call"},
         {"function f\n{\n  lxxxx now\n}\nfunction later\n{\n}\n", ""},
-        {"function f\n{\n  later now\n}\nfunction later\n{\n  later still\n}\n", "bare-call"},
+        // A function whose own body runs the command of its name wraps it:
+        // that command with words elsewhere is the command, not a call.
+        {"function f\n{\n  later now\n}\nfunction later\n{\n  later still\n}\n", ""},
+        {"function f\n{\n  later\n}\nfunction later\n{\n  later still\n}\n", "bare-call"},
         {"function f\n{\n  sp_sc_exec_cvar later now\n}\nfunction later\n{\n}\n", ""},
         {"function f\r\n{\r\n  later\tnow\r\n}\r\nfunction later\r\n{\r\n}\r\n   ", "bare-call"},
         {"function f\n{\n  later now\n}\nbogus\nfunction later\n{\n}\n", "unknown-line"},
