@@ -40,6 +40,38 @@ void find_argued_calls(std::string_view data, std::size_t walked,
     }
 }
 
+namespace {
+
+// Whether a line from the function's header to `end` waits ("wait",
+// "wait 100"), which a loop of the console's frames needs.
+bool waits_before(const source_text& text, std::size_t header, std::size_t end) {
+    for (std::size_t at = header; at < end;) {
+        std::string_view line = text.text_of(at);
+        if (line.starts_with("wait") && (line.size() == 4 || line[4] == ' ' || line[4] == '\t' || line[4] == '\r'))
+            return true;
+        std::size_t feed = text.data.find('\n', at);
+        if (feed == std::string_view::npos) break;
+        at = feed + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+void check_endless_calls(const std::vector<bare_word>& self_calls, const block_names& names, source_text& text,
+                         diagnostic_list& found) {
+    for (const bare_word& call : self_calls) {
+        const function_header& function = names.headers[call.function];
+        if (waits_before(text, function.at, call.at)) continue;
+        std::string_view name = text.data.substr(call.at, call.size);
+        std::size_t from = text.text_start(line_start_at(text.data, call.at));
+        report<diag::endless_call>(found, {call.at, call.at + call.size}, name)
+            .fix(source_fix{format_message<diag::fix_run_command>(name),
+                            {{from, call.at + call.size, std::string(name)}},
+                            applicability::suggested});
+    }
+}
+
 std::vector<std::string_view> wrappers_of(const block_names& names, std::string_view data) {
     std::vector<std::string_view> wrappers;
     for (const std::vector<bare_word>* words : {&names.words, &names.argued})

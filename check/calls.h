@@ -25,6 +25,13 @@ void find_argued_calls(std::string_view data, std::size_t walked,
 
 void check_bare_calls(const block_names& names, source_text& text, diagnostic_list& found);
 
+// Calls of a function from its own block (`self_calls`), each of which runs
+// it again from its start; where no wait comes before it in the function,
+// at once and without end. A wrapper named after its console command that
+// meant to run the command (the suggested fix) is the usual cause.
+void check_endless_calls(const std::vector<bare_word>& self_calls, const block_names& names, source_text& text,
+                         diagnostic_list& found);
+
 // The functions that wrap the console command of their own name: their own
 // body runs it ("function record" around 'record "demo_$map"'). Such a name
 // before words elsewhere is that command, not a call.

@@ -124,7 +124,7 @@ struct source_checker : walk_visitor {
             line = line.substr(skip_blanks_and_lookalikes(line, 0));
             if (line.empty()) return;
         }
-        add_statement(names, line);
+        add_statement(names, line, level);
     }
 
     // The line starts of the statements a check reported: read as meant
@@ -238,6 +238,7 @@ check_result check_source(source_stream source, std::size_t limit, std::string_v
     }
     check_name_clashes(names, checker.text, found);
     check_bare_calls(names, checker.text, found);
+    check_endless_calls(checker.names.self_calls, names, checker.text, found);
     check_unknown_calls(names, checker.text, found);
     if (!path.empty()) check_file_name_lengths(names, path, checker.text, found);
     check_zero_bytes(checker.text, std::min(source.position, source.bytes().size()), found);

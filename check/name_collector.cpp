@@ -89,11 +89,12 @@ void add_block(name_collector& c, std::size_t depth, std::string_view name, std:
 }
 
 // "sp_sc_exec_cvar NAME", one name and nothing after it.
-[[gnu::noinline]] void add_call(name_collector& c, std::string_view line) {
+[[gnu::noinline]] void add_call(name_collector& c, std::string_view line, int level) {
     std::string_view name = line.substr(exec_command.size());
     if (name.ends_with('\r')) name.remove_suffix(1);
     if (first_blank(name) != std::string_view::npos || name.empty() || name.size() > UINT32_MAX) return;
     c.names.calls.push_back(word_at(c, name, name.size()));
+    if (level == 0 && name == c.names.headers.back().raw_name) c.self_calls.push_back(c.names.calls.back());
 }
 
 [[gnu::noinline]] void add_word(name_collector& c, std::string_view line) {

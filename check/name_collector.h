@@ -33,6 +33,9 @@ struct name_collector {
     word_shapes defined{};
     word_shapes first_words{};
     bool called_before_defined = false;
+    // Calls of the function they stand in, in its own block rather than a
+    // nested one: each runs the function again, from its start.
+    std::vector<bare_word> self_calls{};
     std::string escaped_word{};
 };
 
@@ -48,7 +51,7 @@ void add_block(name_collector& c, std::size_t depth, std::string_view name, std:
                std::size_t at);
 
 // The rarer parts of add_statement, out of line.
-void add_call(name_collector& c, std::string_view line);
+void add_call(name_collector& c, std::string_view line, int level);
 void add_word(name_collector& c, std::string_view line);
 void add_if_argued(name_collector& c, std::string_view word);
 
@@ -59,15 +62,15 @@ inline void first_word_seen(name_collector& c, std::string_view word) {
     if (c.defined.may_hold(word)) add_if_argued(c, word);
 }
 
-// An ordinary statement: a word alone, a call, or words after a first one
+// An ordinary statement at `level`: a word alone, a call, or words after a first one
 // that may name a function. Most statements cost a search for their first
 // blank.
-inline void add_statement(name_collector& c, std::string_view line) {
+inline void add_statement(name_collector& c, std::string_view line, int level) {
     std::size_t blank = first_blank(line);
     if (blank == std::string_view::npos)
         add_word(c, line);
     else if (line.front() == exec_command.front() && line.starts_with(exec_command))
-        add_call(c, line);
+        add_call(c, line, level);
     else
         first_word_seen(c, line.substr(0, blank));
 }

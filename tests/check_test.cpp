@@ -211,7 +211,8 @@ TEST(check_precision, warnings_only_where_the_line_reads_otherwise_than_meant) {
         {"/* note */", "foreign-comment"},
         {"say # not a comment", ""},
         {"sp_sc_exec_cvar wrapz", "unknown-call"},
-        {"sp_sc_exec_cvar wraps", ""},
+        {"sp_sc_exec_cvar wraps", "endless-call"},  // from its own block, with no wait
+        {"wait; sp_sc_exec_cvar wraps", ""},
         {"sp_sc_exec_cvar wraps_1", ""},
         {"sp_sc_exec_cvar from_elsewhere", ""},
         {"sp_sc_exec_cvar h", ""},

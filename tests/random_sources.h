@@ -187,7 +187,7 @@ inline constexpr std::string_view correct_statements[] = {
     "\tsp_sc_flow_while_max 3",
     "\tfunction_keys 1",
     "say # not a comment",
-    "sp_sc_exec_cvar f0",
+    "sp_sc_exec_cvar menu_state",  // f0 would be f0 calling itself without end
     "bind F1 \"sp_sc_exec_cvar f0\"",
     "echo \"Gr\xC3\xBC\xC3\x9F"
     "e, \xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\"",
