@@ -13,6 +13,7 @@
 #include "check/fixes.h"
 #include "check/name_clashes.h"
 #include "check/name_collector.h"
+#include "check/quotes.h"
 #include "check/invisibles.h"
 #include "check/source_text.h"
 #include "check/spelling.h"
@@ -81,10 +82,13 @@ struct source_checker : walk_visitor {
         nested_block_opened(levels[depth - 1], at);
         for (std::string_view keyword : {conditional_keyword, loop_keyword}) {
             if (!opener.starts_with(keyword)) continue;
-            if (is_blank(opener.substr(keyword.size())))
+            if (is_blank(opener.substr(keyword.size()))) {
                 report<diag::empty_condition>(found, text.text_range(at), spaceless(keyword));
-            else if (opener.find(comment_mark) != std::string_view::npos)
+                continue;
+            }
+            if (opener.find(comment_mark) != std::string_view::npos)
                 check_control_comment(text, found, at, spaceless(keyword));
+            if (opener.find('"') != std::string_view::npos) check_condition_quotes(text, found, at, keyword);
         }
     }
 
@@ -242,6 +246,7 @@ check_result check_source(source_stream source, std::size_t limit, std::string_v
     check_unknown_calls(names, checker.text, found);
     if (!path.empty()) check_file_name_lengths(names, path, checker.text, found);
     check_zero_bytes(checker.text, std::min(source.position, source.bytes().size()), found);
+    check_typographic_quotes(checker.text, std::min(checker.walked, source.bytes().size()), found);
     result.more = found.more;
     apply_directives(checker.directives, source.bytes(), result.diagnostics);
     sort_by_place(result.diagnostics);

@@ -116,9 +116,11 @@ endforeach()
 # Roff's escapes and fonts as HTML: bold is literal text, italic a word to
 # put in its place. The HTML's semicolons stay aside until the end, so that
 # the table can be a list.
-set(roff_escapes "\\-" "\\(em" "\\(aq" "\\(dq" "\\(no" "\\(:u" "\\(:U" "\\fB" "\\fI" "\\fR" "\\fP")
+set(roff_escapes "\\-" "\\(em" "\\(aq" "\\(dq" "\\(no" "\\(:u" "\\(:U" "\\(lq" "\\(rq" "\\(Bq" "\\fB" "\\fI"
+    "\\fR" "\\fP")
 set(roff_escapes_html "-" "&mdash${semicolon}" "'" "&quot${semicolon}" "&not${semicolon}" "&uuml${semicolon}"
-    "&Uuml${semicolon}" "${font}B" "${font}I" "${font}R" "${font}R")
+    "&Uuml${semicolon}" "&ldquo${semicolon}" "&rdquo${semicolon}" "&bdquo${semicolon}" "${font}B" "${font}I"
+    "${font}R" "${font}R")
 function(render_text text out)
   string(REPLACE "\\e" "${backslash}" text "${text}")
   string(REPLACE "\\&" "" text "${text}")
