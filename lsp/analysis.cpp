@@ -6,7 +6,7 @@
 // The checker reads its own copy of the bytes: a check result keeps what
 // it read, for the lines it points at.
 document_analysis::document_analysis(const lsp_document& document, position_encoding encoding)
-    : map(document, encoding), checked(check_source(source_from_text(map.source()), max_published)) {}
+    : map(document, encoding), checked(check_source(source_from_text(map.source()), max_published, document.path)) {}
 
 document_analysis& analysis_of(lsp_document& document, position_encoding encoding) {
     if (!document.analysis) document.analysis = std::make_shared<document_analysis>(document, encoding);

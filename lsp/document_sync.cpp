@@ -29,6 +29,7 @@ void read_file_of(const std::string& uri, lsp_document& document) {
 published did_open(lsp_server& server, const did_open_params& params) {
     const text_document_item& item = params.text_document;
     lsp_document opened{item.text, item.version.value_or(0)};
+    opened.path = path_of_uri(item.uri).value_or("");
     read_file_of(item.uri, opened);
     lsp_document& document = server.documents[item.uri] = std::move(opened);
     return publish_diagnostics(server, item.uri, document);

@@ -30,6 +30,9 @@ struct lsp_document {
     // a lone CR: an editor that reads such a file with its own line ends
     // sends LF text, which is not what the translator will read.
     std::optional<std::string> lone_cr_file{};
+    // The file's path, where its URI names one: the checker checks the
+    // names of the function files written beside it.
+    std::string path{};
     // What the features read of this version, made when one first asks
     // and dropped at the next change.
     std::shared_ptr<document_analysis> analysis{};

@@ -4,6 +4,7 @@
 #include "lsp/features.h"
 
 #include "check/directives.h"
+#include "check/invisibles.h"
 #include "lsp/analysis.h"
 #include "lsp/diagnostics.h"
 #include "syntax/keywords.h"
@@ -12,15 +13,20 @@ namespace {
 
 // "// blockcfg-check: disable=NAME" on a line of its own above the warned
 // line, at its indentation; none where a comment there would change how
-// the lines read: before a '{' (it must follow its opener) or an 'else' (it
-// must follow its conditional's '}').
+// the lines read or what it silences: before a '{' (it must follow its
+// opener) or an 'else' (it must follow its conditional's '}'), a tab or a
+// lookalike of a space before them included, and at or above the first
+// function's header, where a directive silences the warning in the whole
+// file.
 std::optional<code_action> disable_on_line(const source_map& map, const std::string& uri, const diagnostic& d,
-                                           std::size_t start, std::size_t end, const std::string& reference) {
+                                           std::size_t start, std::size_t end, std::size_t first_header,
+                                           const std::string& reference) {
     const document_view& view = map.editor;
     std::string_view line = view.text.substr(start, end - start);
     std::size_t indent = std::min(line.find_first_not_of(' '), line.size());
-    std::string_view rest = line.substr(indent);
-    if (rest.starts_with(open_brace) || rest.starts_with(else_keyword) || d.id == diag::bad_directive)
+    std::string_view rest = line.substr(skip_blanks_and_lookalikes(line, indent));
+    if (rest.starts_with(open_brace) || rest.starts_with(else_keyword) || d.id == diag::bad_directive ||
+        start <= first_header)
         return std::nullopt;
     bool crlf = end < view.text.size() && view.text[end] == '\r';
     std::string name(name_of(d));
@@ -44,6 +50,8 @@ std::vector<code_action> code_actions(lsp_server& server, const code_action_para
     std::size_t from = view.offset(params.range.start);
     std::size_t to = view.offset(params.range.end);
     const std::string& reference = server.diagnostic_reference;
+    const std::vector<function_header>& headers = analysis.checked.names.headers;
+    std::size_t first_header = headers.empty() ? view.text.size() : map.line_around(headers.front().at).first;
     std::vector<code_action> actions;
     for (const diagnostic& d : analysis.checked.diagnostics) {
         if (level_of(d) != severity::warning) continue;
@@ -59,7 +67,7 @@ std::vector<code_action> code_actions(lsp_server& server, const code_action_para
                                repair.kind == applicability::certain,
                                {{{uri, std::move(*edits)}}}});
         }
-        if (std::optional<code_action> silence = disable_on_line(map, uri, d, start, end, reference))
+        if (std::optional<code_action> silence = disable_on_line(map, uri, d, start, end, first_header, reference))
             actions.push_back(std::move(*silence));
     }
     return actions;

@@ -311,6 +311,15 @@ TEST(lsp_errors, each_bad_message_costs_one_error_response) {
 // server does names each feature, so that a forgotten one fails here. (The
 // end-to-end test, tests/lsp/server.test.js, fails where a capability is
 // exercised by none of its tests.)
+// The server checks what the command line checks, the names of the
+// function files the document's file gives included.
+TEST(lsp_diagnostics, a_function_file_name_too_long_is_reported) {
+    lsp_server server = initialized();
+    json published = open(server, "function " + std::string(300, 'n') + "\n{\n}\n");
+    ASSERT_EQ(published.size(), 1u) << published.dump();
+    EXPECT_EQ(published[0]["code"], "long-file-name");
+}
+
 TEST(lsp_features, every_place_names_every_feature_of_the_table) {
     std::set<std::string> expected{"positionEncoding"};
     for (const server_feature& f : server_features()) expected.insert(std::string(f.capability));
@@ -497,6 +506,12 @@ TEST(lsp_requests, a_warning_can_be_disabled_on_its_line) {
         {"function g\r\n{\r\n}\r\nfunction f\r\n{\r\n  g\r\n}\r\n", 5,
          "function g\r\n{\r\n}\r\nfunction f\r\n{\r\n  // blockcfg-check: disable=bare-call\r\n  g\r\n}\r\n"},
         {"function f\n{\n  sp_sc_flow_if a\n  {\n  }\n  elsewhere\n  {\n  }\n}\n", 5, ""},
+        // Not between '}' and a tab-indented 'else' either, nor above the
+        // first function, where a directive silences the whole file.
+        {"function f\n{\n  sp_sc_flow_if a\n  {\n  }\n\telse\n  {\n  }\n}\n", 5, ""},
+        {"function \"g\"\n{\n}\n", 0, ""},
+        {"function f\n{\n}\nfunction \"g\"\n{\n}\n", 3,
+         "function f\n{\n}\n// blockcfg-check: disable=escaped-name\nfunction \"g\"\n{\n}\n"},
     };
     for (const disable_case& c : cases) {
         lsp_server server = initialized();
