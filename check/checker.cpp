@@ -213,6 +213,7 @@ struct source_checker : walk_visitor {
             if (!meant.empty()) d.note<diag::note_did_you_mean>({from, from + word.size()}, word, meant);
         }
         explain_invisibles(text, d, at);
+        if (int order = utf16_order(text.data)) d.note<diag::note_utf16>({0, 2}, order == 2);
     }
 };
 
@@ -245,7 +246,16 @@ check_result check_source(source_stream source, std::size_t limit, std::string_v
     check_endless_calls(checker.names.self_calls, names, checker.text, found);
     check_unknown_calls(names, checker.text, found);
     if (!path.empty()) check_file_name_lengths(names, path, checker.text, found);
-    check_zero_bytes(checker.text, std::min(source.position, source.bytes().size()), found);
+    // In UTF-16 every other byte is zero: where the translator fails, the
+    // note on its error says why; where it reads the file as empty lines,
+    // the first zero byte's warning does.
+    int utf16 = utf16_order(source.bytes());
+    if (!utf16 || checker.walked == static_cast<std::size_t>(-1)) {
+        std::size_t reported = result.diagnostics.size();
+        check_zero_bytes(checker.text, std::min(source.position, source.bytes().size()), found);
+        if (utf16 && result.diagnostics.size() > reported)
+            result.diagnostics[reported].notes.push_back({{0, 2}, format_message<diag::note_utf16>(utf16 == 2)});
+    }
     check_typographic_quotes(checker.text, std::min(checker.walked, source.bytes().size()), found);
     result.more = found.more;
     apply_directives(checker.directives, source.bytes(), result.diagnostics);

@@ -81,6 +81,18 @@ std::string code_point_digits(unsigned code) {
     return digits;
 }
 
+int utf16_order(std::string_view data) {
+    if (data.starts_with("\xFF\xFE")) return 1;
+    if (data.starts_with("\xFE\xFF")) return 2;
+    if (data.size() < 8) return 0;
+    bool little = true, big = true;
+    for (std::size_t i = 0; i < 8; i += 2) {
+        little = little && data[i] != '\0' && data[i + 1] == '\0';
+        big = big && data[i] == '\0' && data[i + 1] != '\0';
+    }
+    return little ? 1 : big ? 2 : 0;
+}
+
 void explain_invisibles(const source_text& text, diagnostic_builder& d, std::size_t at) {
     if (!d) return;
     std::string_view whole = text.raw(at);

@@ -28,6 +28,11 @@ std::size_t skip_blanks_and_lookalikes(std::string_view text, std::size_t at);
 // not as written ("Else", "Function "); empty when there is none.
 std::string_view miscased_keyword(std::string_view text);
 
+// Whether the file is in UTF-16, as an editor on Windows may save it: its
+// byte order mark (FF FE, FE FF), or a zero byte beside each of its first
+// ASCII letters. 1 little-endian, 2 big-endian, 0 not.
+int utf16_order(std::string_view data);
+
 // Notes on a byte order mark, a tab where the text starts, a lone CR and
 // trailing white space of the line at `at`, and on a keyword with capitals
 // and a character that looks like a space on it.
