@@ -63,7 +63,7 @@ TEST(diagnostics_table, messages_fill_their_arguments) {
               "this 'else' is cut off from its conditional by the comment at line 7, so it is a statement, and so "
               "are the lines of its block");
     EXPECT_EQ(format_message(diag::else_text, {1, "elsewhere"}),
-              "'elsewhere' counts as 'else': only the first four characters of the line are read");
+              "'elsewhere' counts as 'else': only the first four characters of the line are read; write 'else' alone");
     EXPECT_EQ(format_message(diag::note_trailing_blank, {2}),
               "the line ends in a trailing tab, which the translator keeps as text");
 }
