@@ -68,8 +68,19 @@ std::optional<source_fix> split_brace_line(source_text& text, std::size_t at) {
     if (core == open_brace || core == close_brace)
         return one_edit(format_message<diag::fix_brace_alone>(core.substr(0, 1)), line.text_at, line.end,
                         std::string(core), applicability::certain);
-    if (!core.starts_with(close_brace)) return std::nullopt;
     std::string_view rest = trim_blanks(core.substr(1));
+    // "} // end": the comment goes above the '}' (after it, it would cut an
+    // "else" off its conditional), "{ // why" below the '{', both inside
+    // the block.
+    if (rest.starts_with(comment_mark)) {
+        std::string br(text.line_break()), indent(line.indent());
+        bool closing = core.front() == '}';
+        std::string lines = closing ? std::string(rest) + br + indent + std::string(close_brace)
+                                    : std::string(open_brace) + br + indent + std::string(rest);
+        return one_edit(format_message<diag::fix_brace_comment>(), line.text_at, line.end, lines,
+                        applicability::certain);
+    }
+    if (!core.starts_with(close_brace)) return std::nullopt;
     if (!rest.starts_with(else_keyword)) return std::nullopt;
     std::string_view after = trim_blanks(rest.substr(else_keyword.size()));
     if (!after.empty() && after != open_brace) return std::nullopt;
