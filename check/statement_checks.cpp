@@ -296,7 +296,7 @@ bool check_misspelt_keyword(statement_line& s) { return check_keyword_space(s) |
 
 // ---- A shell's line continuation
 //
-//   bind F5 "say ready; \
+//   bind F5 "say ready; \     (the line ends in '\')
 //     ping"
 //
 // The next line is a console command of its own; the suggested fix joins
