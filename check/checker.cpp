@@ -153,7 +153,10 @@ struct source_checker : walk_visitor {
                                  open.back(), level};
         state.opened_nothing = check.check(statement);
         if (found.kept.size() + found.more == reported) return false;
-        if (state.opened_nothing) unopened_at = at;
+        // A line that only looked like an opener, or a '{' that opened
+        // nothing: the '}' of the block meant there closes the one around.
+        bool stray = !found.kept.empty() && found.kept.back().id == diag::stray_brace;
+        if (state.opened_nothing || stray) unopened_at = at;
         claimed.push_back(at);
         return true;
     }

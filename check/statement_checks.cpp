@@ -76,6 +76,24 @@ bool check_brace_statement(statement_line& s) {
     return false;
 }
 
+// What the line before a stray "{" was meant to be: another language's
+// "elif COND", or an opener commented out ("// sp_sc_flow_if ready").
+void explain_stray_brace(statement_line& s, diagnostic_builder& d, std::size_t before) {
+    std::string_view line = s.text.text_of(before);
+    for (std::string_view word : {"elif", "elseif", "elsif"}) {
+        if (!line.starts_with(word) || line.size() == word.size() ||
+            (line[word.size()] != ' ' && line[word.size()] != '\t'))
+            continue;
+        d.note<diag::note_elif>(s.text.text_range(before), word, trim_blanks(line.substr(word.size())));
+        return;
+    }
+    if (!line.starts_with(comment_mark)) return;
+    std::string_view commented = trim_blanks(line.substr(comment_mark.size()));
+    for (std::string_view opener : {conditional_keyword, loop_keyword, header_keyword})
+        if (commented.starts_with(opener)) d.note<diag::note_opener_commented_out>(s.text.text_range(before));
+    if (commented == else_keyword) d.note<diag::note_opener_commented_out>(s.text.text_range(before));
+}
+
 // ---- A "{" where no block begins
 //
 //   say hi
@@ -93,6 +111,7 @@ bool check_stray_brace(statement_line& s) {
     std::string_view opener = s.text.text_of(s.block.at);
     if (s.after_lone_else && s.level > 0 && opener.starts_with(conditional_keyword))
         d.note<diag::note_conditional_unclosed>(s.text.text_range(s.block.at), opener);
+    if (s.at > 0) explain_stray_brace(s, d, line_start_at(s.text.data, s.at - 1));
     return false;
 }
 
