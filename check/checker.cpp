@@ -196,6 +196,9 @@ struct source_checker : walk_visitor {
         }
         std::size_t at = failure.at;
         diagnostic_builder d = report_failure(found, failure, text.text_range(at));
+        if (std::string_view written = text.text_of(at);
+            failure.subject != written && std::string_view(failure.subject).find('%') != std::string_view::npos)
+            d.note<diag::note_as_written>(text.text_range(at), written);
         if (failure.id == diag::expected_brace) {
             d.note<diag::note_expected_brace_opener>(text.text_range(open.back().at), text.text_of(open.back().at));
             if (is_skipped_line(text.text_of(at))) d.note<diag::note_expected_brace_skipped>(text.text_range(at));
