@@ -22,9 +22,8 @@
 #include "check/fix_engine.h"
 #include "commands/check_command.h"
 #include "syntax/diagnostics.h"
-#include "syntax/failure.h"
 #include "tests/test_files.h"
-#include "translate/translate_source.h"
+#include "tests/translation_of.h"
 
 namespace fs = std::filesystem;
 
@@ -54,27 +53,6 @@ TEST_P(check_case, gnu_output_matches) {
 
 INSTANTIATE_TEST_SUITE_P(cases, check_case, testing::ValuesIn(case_names(CHECK_CASES, ".src")),
                          [](const testing::TestParamInfo<std::string>& param_info) { return param_info.param; });
-
-// What the translator writes for `text` as the script NAME.src: each file
-// by its name, and its failure's message, if it fails.
-std::map<std::string, std::string> translation_of(const std::string& name, const std::string& text) {
-    fs::path dir = fs::temp_directory_path() / ("blockcfg-intended-" + process_tag() + "-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    write_bytes(dir / (name + ".src"), text);
-    std::map<std::string, std::string> files;
-    std::FILE* messages = scratch_file();
-    try {
-        translate_source({(dir / (name + ".src")).string(), "cfg/", ""}, messages);
-    } catch (const translation_failure& failure) {
-        files["(failure)"] = message_of(failure);
-    }
-    std::fclose(messages);
-    for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.path().extension() == ".cfg") files[entry.path().filename().string()] = read_file(entry.path());
-    fs::remove_all(dir);
-    return files;
-}
 
 // NAME.intended beside a case: the script its writer meant. Following the
 // checker's advice leads there: --fix=suggested leaves no diagnostic and a
