@@ -3,9 +3,11 @@
 // with what message and at which line. A source that translates is also
 // formatted: the formatted source must translate to the same bytes and
 // messages, and formatting it again must change nothing. Its fixes must give
-// no new diagnostic, and fixing again must change nothing. Every file a run writes lands in one
-// scratch folder, emptied after each input: a function name can hold no
-// separator, so no output escapes it.
+// no new diagnostic, and fixing again must change nothing. A source with no
+// diagnostic is given one mistake writers make, which its fixes must mend
+// into it or leave reported. Every file a run writes lands in one scratch
+// folder, emptied after each input: a function name can hold no separator,
+// so no output escapes it.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "tests/agreement.h"
 #include "tests/fix_guarantee.h"
 #include "tests/format_guarantee.h"
+#include "tests/mistake_guarantee.h"
 
 namespace fs = std::filesystem;
 
@@ -50,6 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wrong = fix_guarantee_broken(std::string(reinterpret_cast<const char*>(data), size));
     if (!wrong.empty()) {
         std::fprintf(stderr, "--fix broke its promise: %s\n", wrong.c_str());
+        std::abort();
+    }
+    wrong =
+        mistake_guarantee_broken(std::string(reinterpret_cast<const char*>(data), size), static_cast<unsigned>(size));
+    if (!wrong.empty()) {
+        std::fprintf(stderr, "advice led somewhere wrong: %s\n", wrong.c_str());
         std::abort();
     }
     return 0;

@@ -64,19 +64,19 @@ class mended_case : public testing::TestWithParam<std::string> {};
 TEST_P(mended_case, fixes_lead_to_the_intended_script) {
     fs::path dir = CHECK_CASES;
     std::string source = read_file(dir / (GetParam() + ".src"));
-    std::map<std::string, std::string> intended =
-        translation_of(GetParam(), read_file(dir / (GetParam() + ".intended")));
-    EXPECT_FALSE(intended.contains("(failure)")) << "the intended script does not translate";
+    fs::path work = fs::temp_directory_path() / ("blockcfg-intended-" + process_tag() + "-" + GetParam());
+    std::string intended = translation_of(work, read_file(dir / (GetParam() + ".intended")));
+    EXPECT_TRUE(intended.starts_with("status 0\n")) << "the intended script does not translate";
     for (applicability most : {applicability::certain, applicability::suggested}) {
         fixed_source fixed = fix_source(source, {}, {}, most);
         bool suggested = most == applicability::suggested;
         if (!fixed.result.diagnostics.empty() && !suggested) continue;
         for (const diagnostic& d : fixed.result.diagnostics)
             ADD_FAILURE() << "after --fix=suggested: " << name_of(d) << ": " << d.message;
-        EXPECT_EQ(translation_of(GetParam(), fixed.text), intended)
-            << (suggested ? "--fix=suggested" : "--fix") << " gives\n"
-            << fixed.text;
+        EXPECT_EQ(translation_of(work, fixed.text), intended) << (suggested ? "--fix=suggested" : "--fix") << " gives\n"
+                                                              << fixed.text;
     }
+    fs::remove_all(work);
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, mended_case, testing::ValuesIn(case_names(CHECK_CASES, ".intended")),

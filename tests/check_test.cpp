@@ -18,7 +18,7 @@
 #include "tests/fix_guarantee.h"
 #include "tests/random_sources.h"
 #include "tests/test_files.h"
-#include "tests/translation_of.h"
+#include "tests/mistake_guarantee.h"
 #include "version.h"
 
 #include <nlohmann/json.hpp>
@@ -165,60 +165,24 @@ TEST(check_fix, every_fix_repairs_its_warning) {
     }
 }
 
-// Mistakes writers make, one in each of many correct scripts: after
-// --fix=suggested the script translates byte for byte as the correct one,
-// or a diagnostic remains. A fix that quiets a mistake without mending it
-// fails here, and so does a certain mistake left unmended.
+// Mistakes writers make, one in each of many correct scripts
+// (tests/mistake_guarantee.h): after --fix=suggested the script translates
+// byte for byte as the correct one, or a diagnostic remains, and a note that
+// proposes deleting a '}' never leads to a quiet script of another meaning.
 TEST(check_fix, fixes_of_mistakes_lead_to_the_script_meant) {
     unsigned seed = test_seed(20270102);
-    int mended = 0;
+    int made = 0, mended = 0;
     for (int i = 0; i < 200; ++i) {
         std::mt19937 random(seed + static_cast<unsigned>(i));
         std::string intended = random_correct_source(random);
-        std::vector<std::string> lines;
-        for (std::size_t at = 0; at < intended.size();) {
-            std::size_t end = std::min(intended.find('\n', at), intended.size());
-            lines.push_back(intended.substr(at, end - at));
-            at = end + 1;
-        }
-        // Each mistake a line can take: where, and what the line becomes.
-        std::vector<std::pair<std::size_t, std::string>> mistakes;
-        for (std::size_t n = 0; n < lines.size(); ++n) {
-            std::string line = lines[n];
-            std::string end = line.ends_with('\r') ? "\r" : "";
-            if (!end.empty()) line.pop_back();
-            std::size_t indent = std::min(line.find_first_not_of(' '), line.size());
-            std::string lead = line.substr(0, indent), text = line.substr(indent);
-            for (std::string_view keyword : {"sp_sc_flow_if ", "sp_sc_flow_while "}) {
-                if (!text.starts_with(keyword)) continue;
-                std::string word(keyword.substr(0, keyword.size() - 1)), rest = text.substr(keyword.size());
-                std::string upper = word;
-                for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-                mistakes.push_back({n, lead + "\t" + text + end});
-                mistakes.push_back({n, lead + word + "\t" + rest + end});
-                mistakes.push_back({n, lead + upper + " " + rest + end});
-            }
-            if (text == "else") {
-                mistakes.push_back({n, lead + "ELSE" + end});
-                if (n > 0) mistakes.push_back({n, end + "\n" + line + end});
-            }
-            if (text == "}") mistakes.push_back({n, line + " // end" + end});
-        }
-        if (mistakes.empty()) continue;
-        auto [where, mistaken] = mistakes[random() % mistakes.size()];
-        std::string source;
-        for (std::size_t n = 0; n < lines.size(); ++n)
-            source += (n == where ? mistaken : lines[n]) + (n + 1 < lines.size() ? "\n" : "");
-        fixed_source fixed = fix_source(source, {}, {}, applicability::suggested);
-        if (!fixed.result.diagnostics.empty()) continue;
-        ++mended;
-        EXPECT_EQ(translation_of("meant", fixed.text), translation_of("meant", intended))
-            << "seed " << seed + static_cast<unsigned>(i) << ": the mistake\n"
-            << source << "\nwas fixed into\n"
-            << fixed.text;
+        bool was_made = false, was_mended = false;
+        std::string broken =
+            mistake_guarantee_broken(intended, static_cast<unsigned>(random()), &was_made, &was_mended);
+        made += was_made, mended += was_mended;
+        EXPECT_EQ(broken, "") << "seed " << seed + static_cast<unsigned>(i);
         if (HasFailure()) break;
     }
-    EXPECT_GT(mended, 100);  // the fixes mend most of them
+    EXPECT_GT(mended, made / 2);  // the fixes mend most of them
 }
 
 // Generated correct scripts give no diagnostic: every warning is a claim

@@ -1,35 +1,31 @@
 #pragma once
 
-// What the translator makes of a text, for tests that hold a fixed script
-// to the script its writer meant: the same files with the same bytes.
+// What the translator makes of a text, for tests that hold one script to
+// another: the same status, messages, files and bytes.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
+#include <vector>
 
-#include "syntax/failure.h"
+#include "commands/translate_command.h"
 #include "tests/test_files.h"
-#include "translate/translate_source.h"
 
-// What the translator writes for `text` as the script NAME.src: each file
-// by its name, and its failure's message, if it fails.
-inline std::map<std::string, std::string> translation_of(const std::string& name, const std::string& text) {
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("blockcfg-intended-" + process_tag() + "-" + name);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    write_bytes(dir / (name + ".src"), text);
-    std::map<std::string, std::string> files;
+// What blockcfg writes and prints for `source`, run in `dir`.
+inline std::string translation_of(const std::filesystem::path& dir, const std::string& source) {
+    namespace fs = std::filesystem;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    write_bytes(dir / "demo.src", source);
     std::FILE* messages = scratch_file();
-    try {
-        translate_source({(dir / (name + ".src")).string(), "cfg/", ""}, messages);
-    } catch (const translation_failure& failure) {
-        files["(failure)"] = message_of(failure);
-    }
+    int status = run_blockcfg({(dir / "demo.src").string(), "cfg/", ""}, messages);
+    std::string all = "status " + std::to_string(status) + "\n" + read_written(messages);
     std::fclose(messages);
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        if (entry.path().extension() == ".cfg") files[entry.path().filename().string()] = read_file(entry.path());
-    std::filesystem::remove_all(dir);
-    return files;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename() != "demo.src") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) all += file.filename().string() + ":\n" + read_file(file);
+    return all;
 }
