@@ -75,19 +75,6 @@ void add_header(name_collector& c, source_text& text, diagnostic_list& found, st
     if (is_new) define(c, raw_name);
 }
 
-// A nested block's name is its parent's and a suffix, so that its hash
-// continues its parent's.
-void add_block(name_collector& c, std::size_t depth, std::string_view name, std::string_view parent_name,
-               std::size_t at) {
-    if (c.level_hashes.size() <= depth) c.level_hashes.resize(depth + 1);
-    if (depth == 0) {
-        c.level_hashes[0] = name_hash(name);
-        return;
-    }
-    c.level_hashes[depth] = name_hash(name.substr(parent_name.size()), c.level_hashes[depth - 1]);
-    c.names.nested.push_back({c.level_hashes[depth], at, c.names.headers.size() - 1});
-}
-
 // "sp_sc_exec_cvar NAME", one name and nothing after it.
 [[gnu::noinline]] void add_call(name_collector& c, std::string_view line, int level) {
     std::string_view name = line.substr(exec_command.size());

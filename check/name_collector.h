@@ -46,9 +46,19 @@ void add_header(name_collector& c, source_text& text, diagnostic_list& found, st
                 std::string_view raw_name);
 
 // A block opens at `depth` (0 for a function's), named `name`, where its
-// opening line starts at `at`.
-void add_block(name_collector& c, std::size_t depth, std::string_view name, std::string_view parent_name,
-               std::size_t at);
+// opening line starts at `at`. Inline: the walk calls it at every level.
+// A nested block's name is its parent's and a suffix, so that its hash
+// continues its parent's.
+inline void add_block(name_collector& c, std::size_t depth, std::string_view name, std::string_view parent_name,
+                      std::size_t at) {
+    if (c.level_hashes.size() <= depth) c.level_hashes.resize(depth + 1);
+    if (depth == 0) {
+        c.level_hashes[0] = name_hash(name);
+        return;
+    }
+    c.level_hashes[depth] = name_hash(name.substr(parent_name.size()), c.level_hashes[depth - 1]);
+    c.names.nested.push_back({c.level_hashes[depth], at, c.names.headers.size() - 1});
+}
 
 // The rarer parts of add_statement, out of line.
 void add_call(name_collector& c, std::string_view line, int level);
