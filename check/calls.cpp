@@ -158,7 +158,11 @@ void check_unknown_calls(const block_names& names, source_text& text, diagnostic
     for (const bare_word& call : names.calls) {
         std::string_view name = text.data.substr(call.at, call.size);
         std::size_t allowed = edits_allowed(name);
-        if (allowed == 0 || functions.find(name) || find_nested_block(names, name)) continue;
+        // A quote in the name belongs to a string around the call (a bind
+        // over two lines): the mistake is elsewhere, and no fix takes it.
+        if (allowed == 0 || name.find('"') != std::string_view::npos || functions.find(name) ||
+            find_nested_block(names, name))
+            continue;
         const function_header* closest = closest_function(names, written, name, allowed);
         if (!closest) continue;
         report<diag::unknown_call>(found, {call.at, call.at + call.size}, name, closest->raw_name)

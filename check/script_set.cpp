@@ -225,7 +225,8 @@ void check_misspelt_calls_across(script_set& set) {
         for (const bare_word& call : result.names.calls) {
             std::string_view name = std::string_view(result.data).substr(call.at, call.size);
             std::size_t allowed = edits_allowed(name);
-            if (allowed == 0 || std::binary_search(reported.begin(), reported.end(), call.at) || defined_anywhere(name))
+            if (allowed == 0 || name.find('"') != std::string_view::npos ||
+                std::binary_search(reported.begin(), reported.end(), call.at) || defined_anywhere(name))
                 continue;
             nearest_name nearest = find_nearest(*index, name, allowed);
             if (nearest.entry == name_index::none || places[nearest.entry].file == file) continue;
