@@ -5,8 +5,8 @@
 // one table (statement_checks.cpp): each row says which lines it concerns
 // and checks them, beside examples of both. A statement is tried against
 // the rows in order and checked by the first that concerns it; a line that
-// none concerns is an ordinary statement, which costs a look at its first
-// byte.
+// none concerns, or whose check reports nothing, is an ordinary statement.
+// Most cost a look at their first two bytes.
 
 #include <array>
 #include <cstddef>
