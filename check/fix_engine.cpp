@@ -37,31 +37,52 @@ std::size_t reach_of(const check_result& result) {
     return past_the_end;
 }
 
-// An offset of the text after `edits` (in source order), in the text before
-// them; one inside an edit's new text stands where the edit began.
-std::size_t offset_before(std::size_t at, const std::vector<text_edit>& edits) {
-    std::size_t grown = 0, shrunk = 0;  // what the edits before `at` added and removed
-    for (const text_edit& edit : edits) {
-        std::size_t from = edit.from + grown - shrunk;
-        if (at < from) break;
-        if (at < from + edit.text.size()) return edit.from;
-        grown += edit.text.size();
-        shrunk += edit.to - edit.from;
+// Offsets of the text after `edits` (in source order), in the text before
+// them, asked for in increasing order, so that a walk over many places
+// costs one pass over the edits; one inside an edit's new text stands where
+// the edit began.
+struct offsets_before {
+    const std::vector<text_edit>& edits;
+    std::size_t next = 0, grown = 0, shrunk = 0;  // what the edits passed added and removed
+
+    std::size_t operator()(std::size_t at) {
+        for (; next < edits.size(); ++next) {
+            const text_edit& edit = edits[next];
+            std::size_t from = edit.from + grown - shrunk;
+            if (at < from) break;
+            if (at < from + edit.text.size()) return edit.from;
+            grown += edit.text.size();
+            shrunk += edit.to - edit.from;
+        }
+        return at + shrunk - grown;
     }
-    return at + shrunk - grown;
+};
+
+// Every function the translator reached in the text before the fixes
+// stands as a function still, where it stood: a fix may rename one (quotes
+// around a name), but never lose one, nor take it into another's block,
+// as opening a block that never opened can.
+bool keeps_functions(const check_result& before, const check_result& after, const std::vector<text_edit>& edits) {
+    const std::vector<function_header>& now = after.names.headers;
+    offsets_before offset{edits};
+    std::size_t j = 0, at = 0;
+    for (const function_header& header : before.names.headers) {
+        while (j < now.size() && (at = offset(now[j].at)) < header.at) ++j;
+        if (j == now.size() || at != header.at) return false;
+    }
+    return true;
 }
 
 enum class verdict { worse, no_better, fewer, further };
 
 // What the fixes `edits` make of `before`. The translator reading further
 // is better whatever warnings it now shows: an error weighs above any
-// warning. Stopping earlier, or reaching fewer functions (a fix may rename
-// one, but never lose one), is worse; stopping where it did, fewer
-// diagnostics and none of a kind more often is better.
+// warning. Stopping earlier, or losing a function, is worse; stopping where
+// it did, fewer diagnostics and none of a kind more often is better.
 verdict compare(const check_result& before, const check_result& after, const std::vector<text_edit>& edits) {
-    if (after.names.headers.size() < before.names.headers.size()) return verdict::worse;
+    if (!keeps_functions(before, after, edits)) return verdict::worse;
     std::size_t was = reach_of(before), now = reach_of(after);
-    if (now != past_the_end) now = offset_before(now, edits);
+    if (now != past_the_end) now = offsets_before{edits}(now);
     if (now != was) return now > was ? verdict::further : verdict::worse;
     return fewer(count_kinds(before), count_kinds(after)) ? verdict::fewer : verdict::no_better;
 }

@@ -165,6 +165,14 @@ TEST(check_fix, every_fix_repairs_its_warning) {
     }
 }
 
+// Inputs the fuzzer found, each once a broken promise of --fix: here a fix
+// that opened a block let the translator read further but took a clean
+// function after it into the block.
+TEST(check_fix, keeps_its_promise_on_what_the_fuzzer_found) {
+    for (const std::string& name : case_names(fs::path(CHECK_CASES) / "fuzz", ".src"))
+        EXPECT_EQ(fix_guarantee_broken(read_file(fs::path(CHECK_CASES) / "fuzz" / (name + ".src"))), "") << name;
+}
+
 // Mistakes writers make, one in each of many correct scripts
 // (tests/mistake_guarantee.h): after --fix=suggested the script translates
 // byte for byte as the correct one, or a diagnostic remains, and a note that
