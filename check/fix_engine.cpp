@@ -99,10 +99,11 @@ constexpr std::size_t single_tries = 64;
 
 }  // namespace
 
-fixed_source fix_source(std::string text, const std::set<std::string, std::less<>>& disabled, std::string_view path,
-                        applicability most) {
-    fixed_source out{std::move(text), 0, 0, {}};
-    out.result = check_text(out.text, path);
+namespace {
+
+// Rounds of the fixes up to `most`, until none is left or none helps.
+void fix_rounds(fixed_source& out, const std::set<std::string, std::less<>>& disabled, std::string_view path,
+                applicability most) {
     for (int round = 0; round < 16; ++round) {
         std::vector<source_fix> fixes;
         for (const diagnostic& d : out.result.diagnostics)
@@ -148,5 +149,19 @@ fixed_source fix_source(std::string text, const std::set<std::string, std::less<
         out.fixes += kept;
         if (!kept) break;
     }
+}
+
+}  // namespace
+
+fixed_source fix_source(std::string text, const std::set<std::string, std::less<>>& disabled, std::string_view path,
+                        applicability most) {
+    fixed_source out{std::move(text), 0, 0, {}};
+    out.result = check_text(out.text, path);
+    // The certain fixes first, until none is left: they mend the structure
+    // (a block that never opened, an 'else' cut off), and a likely reading
+    // of a line made before they did may read a mistake that is gone then,
+    // as a call of a block that had not opened yet.
+    fix_rounds(out, disabled, path, applicability::certain);
+    if (most == applicability::suggested) fix_rounds(out, disabled, path, applicability::suggested);
     return out;
 }

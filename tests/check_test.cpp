@@ -165,12 +165,17 @@ TEST(check_fix, every_fix_repairs_its_warning) {
     }
 }
 
-// Inputs the fuzzer found, each once a broken promise of --fix: here a fix
-// that opened a block let the translator read further but took a clean
-// function after it into the block.
+// Inputs the fuzzer found, each once a broken promise of --fix, as the
+// fuzz target holds it: a fix that opened a block let the translator read
+// further but took a clean function after it into the block; a suggested
+// fix, made in the round of the certain one that opened a block, renamed
+// the call of that block.
 TEST(check_fix, keeps_its_promise_on_what_the_fuzzer_found) {
-    for (const std::string& name : case_names(fs::path(CHECK_CASES) / "fuzz", ".src"))
-        EXPECT_EQ(fix_guarantee_broken(read_file(fs::path(CHECK_CASES) / "fuzz" / (name + ".src"))), "") << name;
+    for (const std::string& name : case_names(fs::path(CHECK_CASES) / "fuzz", ".src")) {
+        std::string text = read_file(fs::path(CHECK_CASES) / "fuzz" / (name + ".src"));
+        EXPECT_EQ(fix_guarantee_broken(text), "") << name;
+        EXPECT_EQ(mistake_guarantee_broken(text, static_cast<unsigned>(text.size())), "") << name;
+    }
 }
 
 // Mistakes writers make, one in each of many correct scripts

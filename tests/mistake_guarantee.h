@@ -9,12 +9,14 @@
 // or the script meant, never a quiet script with another meaning.
 
 #include <cctype>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "check/checker.h"
 #include "check/fix_engine.h"
+#include "lsp/outline.h"
 #include "tests/translation_of.h"
 
 namespace mistake_guarantee_detail {
@@ -37,9 +39,22 @@ inline std::string joined(const std::vector<std::string>& lines, std::size_t whe
 }
 
 // Each mistake a line of `lines` can take: where, and what the line becomes.
-inline std::vector<std::pair<std::size_t, std::string>> mistakes_of(const std::vector<std::string>& lines) {
+// Only lines the translator reads as what they are can be mistaken so: the
+// control and "else" lines that open a block, and the "}" lines that close
+// one (an "else" where no conditional came before is a statement anyway).
+inline std::vector<std::pair<std::size_t, std::string>> mistakes_of(const std::vector<std::string>& lines,
+                                                                    const std::string& text_of_lines) {
+    outline blocks = outline_of(text_of_lines);
+    std::set<std::size_t> openers, closers;
+    for (const outline_block& block : blocks.blocks) {
+        openers.insert(block.opener_at);
+        if (block.close_at != outline_block::npos) closers.insert(block.close_at);
+    }
     std::vector<std::pair<std::size_t, std::string>> mistakes;
-    for (std::size_t n = 0; n < lines.size(); ++n) {
+    std::size_t offset = 0;
+    for (std::size_t n = 0; n < lines.size(); offset += lines[n].size() + 1, ++n) {
+        bool opens = openers.contains(offset), closes = closers.contains(offset);
+        if (!opens && !closes) continue;
         std::string line = lines[n];
         std::string end = line.ends_with('\r') ? "\r" : "";
         if (!end.empty()) line.pop_back();
@@ -59,7 +74,7 @@ inline std::vector<std::pair<std::size_t, std::string>> mistakes_of(const std::v
             mistakes.push_back({n, lead + "\t" + text + end});
             if (n > 0) mistakes.push_back({n, end + "\n" + line + end});
         }
-        if (text == "}") mistakes.push_back({n, line + " // end" + end});
+        if (text == "}" && closes) mistakes.push_back({n, line + " // end" + end});
     }
     return mistakes;
 }
@@ -87,7 +102,7 @@ inline std::string mistake_guarantee_broken(const std::string& intended, unsigne
     if (mended) *mended = false;
     if (!check_source(source_from_text(intended)).diagnostics.empty()) return "";
     std::vector<std::string> lines = lines_of(intended);
-    std::vector<std::pair<std::size_t, std::string>> mistakes = mistakes_of(lines);
+    std::vector<std::pair<std::size_t, std::string>> mistakes = mistakes_of(lines, intended);
     if (mistakes.empty()) return "";
     auto [where, mistaken] = mistakes[choice % mistakes.size()];
     std::string source = joined(lines, where, mistaken);
