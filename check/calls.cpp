@@ -108,7 +108,12 @@ void check_bare_calls(const block_names& names, source_text& text, diagnostic_li
     for (const bare_word& bare : names.argued) check(bare, true);
 }
 
-std::size_t edits_allowed(std::string_view word) { return word.size() < 4 ? 0 : word.size() < 8 ? 1 : 2; }
+std::size_t edits_allowed(std::string_view word) {
+    if (word.find('"') != std::string_view::npos) return 0;
+    return word.size() < 4 ? 0 : word.size() < 8 ? 1 : 2;
+}
+
+bool is_callable_name(std::string_view raw_name) { return raw_name.find_first_of(" \t") == std::string_view::npos; }
 
 namespace {
 
@@ -122,10 +127,8 @@ struct written_names {
 written_names index_functions(const block_names& names) {
     written_names out;
     std::vector<std::string_view> written;
-    // A name with white space cannot be called (a call names one word): what
-    // is wrong there is the header, which -Wfunction-name reports.
     for (const function_header& header : names.headers)
-        if (header.first && first_blank(header.raw_name) == std::string_view::npos)
+        if (header.first && is_callable_name(header.raw_name))
             out.headers.push_back(&header), written.push_back(header.raw_name);
     out.index = index_names(written);
     return out;
@@ -158,11 +161,7 @@ void check_unknown_calls(const block_names& names, source_text& text, diagnostic
     for (const bare_word& call : names.calls) {
         std::string_view name = text.data.substr(call.at, call.size);
         std::size_t allowed = edits_allowed(name);
-        // A quote in the name belongs to a string around the call (a bind
-        // over two lines): the mistake is elsewhere, and no fix takes it.
-        if (allowed == 0 || name.find('"') != std::string_view::npos || functions.find(name) ||
-            find_nested_block(names, name))
-            continue;
+        if (allowed == 0 || functions.find(name) || find_nested_block(names, name)) continue;
         const function_header* closest = closest_function(names, written, name, allowed);
         if (!closest) continue;
         report<diag::unknown_call>(found, {call.at, call.at + call.size}, name, closest->raw_name)

@@ -38,8 +38,15 @@ void check_endless_calls(const std::vector<bare_word>& self_calls, const block_n
 std::vector<std::string_view> wrappers_of(const block_names& names, std::string_view data);
 
 // The edits a misspelt call of `word` may hold: none in a short name, where
-// any other name is near, one in a longer one, two from eight letters on.
+// any other name is near, one in a longer one, two from eight letters on;
+// none where the name holds a quote, which belongs to a string around the
+// call (a bind over two lines): the mistake is elsewhere, and no fix takes it.
 std::size_t edits_allowed(std::string_view word);
+
+// Whether a call can name the function of `raw_name`: one word. A name with
+// white space is what is wrong there, as -Wfunction-name reports, and no
+// candidate for a misspelt call.
+bool is_callable_name(std::string_view raw_name);
 
 // "sp_sc_exec_cvar menu_shwo" where no function is named so and one is a
 // letter or two away: did you mean "menu_show"?

@@ -137,20 +137,23 @@ struct source_checker : walk_visitor {
 
     [[gnu::noinline, gnu::cold]] void check_statement_end(level_state& state, before_else last, bool after_opener,
                                                           int level) {
-        std::size_t at = here();
-        statement_line statement{text, found,        at,    text.text_of(at), state,
-                                 last, after_opener, false, open.back(),      level};
+        statement_line statement = statement_here(state, last, after_opener, false, level);
         check_line_continuation(statement);
+    }
+
+    statement_line statement_here(level_state& state, before_else last, bool after_opener, bool after_lone_else,
+                                  int level) {
+        std::size_t at = here();
+        return {text, found, at, text.text_of(at), state, last, after_opener, after_lone_else, open.back(), level};
     }
 
     // Whether the check reported the line.
     [[gnu::noinline, gnu::cold]] bool check_near_miss(const statement_check& check, level_state& state,
                                                       bool after_opener, before_else last, int level) {
         std::size_t reported = found.kept.size() + found.more;
-        std::size_t at = here();
-        statement_line statement{text,        found, at,           text.text_of(at),
-                                 state,       last,  after_opener, std::exchange(state.after_lone_else, false),
-                                 open.back(), level};
+        statement_line statement =
+            statement_here(state, last, after_opener, std::exchange(state.after_lone_else, false), level);
+        std::size_t at = statement.at;
         state.opened_nothing = check.check(statement);
         if (found.kept.size() + found.more == reported) return false;
         // A line that only looked like an opener, or a '{' that opened

@@ -204,7 +204,7 @@ void check_misspelt_calls_across(script_set& set) {
         finders.push_back(functions_of(defined));
         for (std::size_t h = 0; h < defined.headers.size(); ++h) {
             const function_header& header = defined.headers[h];
-            if (!header.first || header.raw_name.find_first_of(" \t") != std::string::npos) continue;
+            if (!header.first || !is_callable_name(header.raw_name)) continue;
             names.push_back(header.raw_name);
             places.push_back({file, h});
         }
@@ -225,8 +225,7 @@ void check_misspelt_calls_across(script_set& set) {
         for (const bare_word& call : result.names.calls) {
             std::string_view name = std::string_view(result.data).substr(call.at, call.size);
             std::size_t allowed = edits_allowed(name);
-            if (allowed == 0 || name.find('"') != std::string_view::npos ||
-                std::binary_search(reported.begin(), reported.end(), call.at) || defined_anywhere(name))
+            if (allowed == 0 || std::binary_search(reported.begin(), reported.end(), call.at) || defined_anywhere(name))
                 continue;
             nearest_name nearest = find_nearest(*index, name, allowed);
             if (nearest.entry == name_index::none || places[nearest.entry].file == file) continue;
