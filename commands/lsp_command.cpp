@@ -12,8 +12,11 @@ namespace {
 constexpr const char* usage =
     "Usage: blockcfg-lsp [--indent N] [--help] [--version]\n"
     "The blockcfg language server: speaks the Language Server Protocol (3.17) on\n"
-    "standard input and output, with diagnostics from blockcfg-check, the outline\n"
-    "(document symbols), folding, hover, quick fixes, formatting and translation.\n"
+    "standard input and output, with diagnostics from blockcfg-check (the scripts\n"
+    "of a workspace folder checked together), the outline (document symbols),\n"
+    "folding, hover, quick fixes, formatting, translation, go to definition,\n"
+    "references, highlights, rename, completion, block names at each '{' (inlay\n"
+    "hints), semantic tokens and workspace symbols.\n"
     "Start it from an editor.\n"
     "\n"
     "  --indent N  spaces per level for formatting where no .editorconfig sets\n"

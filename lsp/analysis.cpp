@@ -21,3 +21,9 @@ const outline& blocks_of(lsp_document& document, position_encoding encoding) {
     if (!analysis.blocks) analysis.blocks = outline_of(analysis.map.source());
     return *analysis.blocks;
 }
+
+const script_index& names_of(lsp_document& document, position_encoding encoding) {
+    document_analysis& analysis = analysis_of(document, encoding);
+    if (!analysis.names) analysis.names = index_script(analysis.map.source());
+    return *analysis.names;
+}

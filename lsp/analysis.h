@@ -13,6 +13,7 @@
 #include "check/check_result.h"
 #include "lsp/documents.h"
 #include "lsp/outline.h"
+#include "lsp/script_index.h"
 #include "lsp/source_map.h"
 
 // An editor shows a few thousand diagnostics at most; the rest are counted.
@@ -22,6 +23,7 @@ struct document_analysis {
     source_map map;
     check_result checked;           // at most max_published diagnostics, and how many more
     std::optional<outline> blocks;  // made when a feature first needs it
+    std::optional<script_index> names{};
 
     document_analysis(const lsp_document& document, position_encoding encoding);
 };
@@ -31,3 +33,6 @@ document_analysis& analysis_of(lsp_document& document, position_encoding encodin
 
 // The outline of that analysis.
 const outline& blocks_of(lsp_document& document, position_encoding encoding);
+
+// The names of that analysis: functions, blocks, calls and tokens.
+const script_index& names_of(lsp_document& document, position_encoding encoding);

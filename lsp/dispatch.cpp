@@ -79,7 +79,12 @@ constexpr method methods[] = {
     {.name = "exit",
      .notification = [](lsp_server& server, const json&) -> published {
          exit_notification(server);
-         return std::nullopt;
+         return {};
+     }},
+    {.name = "initialized",
+     .notification = [](lsp_server& server, const json&) -> published {
+         server.watch_request_due = initialized_notification(server);
+         return {};
      }},
     {.name = "textDocument/didOpen",
      .notification = notify<did_open_params, did_open>,
@@ -117,6 +122,41 @@ constexpr method methods[] = {
     {.name = "textDocument/rangeFormatting",
      .request = request<range_formatting_params, range_formatting>,
      .capability = "documentRangeFormattingProvider"},
+    {.name = "textDocument/definition",
+     .request = request<text_document_position_params, definition>,
+     .capability = "definitionProvider",
+     .feature = "go to definition"},
+    {.name = "textDocument/references",
+     .request = request<reference_params, references>,
+     .capability = "referencesProvider",
+     .feature = "references"},
+    {.name = "textDocument/documentHighlight",
+     .request = request<text_document_position_params, document_highlights>,
+     .capability = "documentHighlightProvider",
+     .feature = "highlights"},
+    {.name = "textDocument/prepareRename", .request = request<text_document_position_params, prepare_rename>},
+    {.name = "textDocument/rename",
+     .request = request<rename_params, rename_symbol>,
+     .capability = "renameProvider",
+     .feature = "rename"},
+    {.name = "textDocument/completion",
+     .request = request<text_document_position_params, completion>,
+     .capability = "completionProvider",
+     .feature = "completion"},
+    {.name = "textDocument/inlayHint",
+     .request = request<inlay_hint_params, inlay_hints>,
+     .capability = "inlayHintProvider",
+     .feature = "block names"},
+    {.name = "textDocument/semanticTokens/full",
+     .request = request<document_params, semantic_tokens_full>,
+     .capability = "semanticTokensProvider",
+     .feature = "semantic tokens"},
+    {.name = "workspace/symbol",
+     .request = request<workspace_symbol_params, workspace_symbols>,
+     .capability = "workspaceSymbolProvider",
+     .feature = "workspace symbols"},
+    {.name = "workspace/didChangeWatchedFiles",
+     .notification = notify<did_change_watched_files_params, did_change_watched_files>},
     {.name = "workspace/executeCommand",
      .request = request<execute_command_params, execute_command>,
      .capability = "executeCommandProvider",
@@ -163,8 +203,19 @@ void take_notification(lsp_server& server, const std::string& name, const json& 
     const method* m = find_method(name);
     if (!m || !m->notification) return;
     if (name != "exit" && (!server.initialized || server.shut_down)) return;
-    if (published diagnostics = m->notification(server, params))
-        out.push_back(dump(notification("textDocument/publishDiagnostics", *diagnostics)));
+    for (const publish_diagnostics_params& diagnostics : m->notification(server, params))
+        out.push_back(dump(notification("textDocument/publishDiagnostics", diagnostics)));
+    if (server.watch_request_due) {
+        server.watch_request_due = false;
+        json watcher = {{"globPattern", "**/*" + std::string(script_suffix)}};
+        json registration = {{"id", "blockcfg-scripts"},
+                             {"method", "workspace/didChangeWatchedFiles"},
+                             {"registerOptions", {{"watchers", json::array({watcher})}}}};
+        out.push_back(dump({{"jsonrpc", "2.0"},
+                            {"id", "blockcfg-watch"},
+                            {"method", "client/registerCapability"},
+                            {"params", {{"registrations", json::array({registration})}}}}));
+    }
 }
 
 // Why a message is no valid request or notification, if it is not.
@@ -276,6 +327,8 @@ std::vector<std::string> handle_message(lsp_server& server, std::string_view bod
                                               format_message<diag::lsp_invalid_request>(true, error.message))));
     } catch (const bad_params& error) {
         if (is_request) out.push_back(dump(error_response(id, error_code::invalid_params, error.message)));
+    } catch (const request_failed& error) {
+        if (is_request) out.push_back(dump(error_response(id, error_code::request_failed, error.message)));
     } catch (const json::exception&) {
         // The reader says which field is wrong; the library's own words,
         // which name its internals, never reach the client.

@@ -26,13 +26,18 @@ void read_file_of(const std::string& uri, lsp_document& document) {
 
 }  // namespace
 
+// A script of the folders that an editor opens is taken under the
+// editor's URI, which is how the editor names it when it is closed again.
 published did_open(lsp_server& server, const did_open_params& params) {
     const text_document_item& item = params.text_document;
     lsp_document opened{item.text, item.version.value_or(0)};
     opened.path = path_of_uri(item.uri).value_or("");
     read_file_of(item.uri, opened);
-    lsp_document& document = server.documents[item.uri] = std::move(opened);
-    return publish_diagnostics(server, item.uri, document);
+    server.documents[item.uri] = std::move(opened);
+    auto on_disk = server.workspace.on_disk.find(server.documents[item.uri].path);
+    if (on_disk != server.workspace.on_disk.end()) on_disk->second.uri = item.uri;
+    server.workspace.together_current = false;
+    return publish_changed(server, item.uri);
 }
 
 published did_change(lsp_server& server, const did_change_params& params) {
@@ -40,7 +45,8 @@ published did_change(lsp_server& server, const did_change_params& params) {
     long long version = params.version.value_or(document.version + 1);
     apply_changes(document, server.encoding, params.content_changes);
     document.version = version;
-    return publish_diagnostics(server, params.text_document.uri, document);
+    server.workspace.together_current = false;
+    return publish_changed(server, params.text_document.uri);
 }
 
 // A save may have added or dropped the mark or the lone CRs.
@@ -49,10 +55,30 @@ published did_save(lsp_server& server, const did_save_params& params) {
     lsp_document& document = document_of(server.documents, uri);
     read_file_of(uri, document);
     document.analysis.reset();
-    return publish_diagnostics(server, uri, document);
+    server.workspace.together_current = false;
+    return publish_changed(server, uri);
 }
 
+// A script of the folders is read again from its file, which is what the
+// console will run now that no editor holds other text; its editor shows
+// nothing more of it, but what it has with the others.
 published did_close(lsp_server& server, const did_close_params& params) {
-    server.documents.erase(params.text_document.uri);
-    return publish_diagnostics_params{params.text_document.uri, std::nullopt, {}};
+    const std::string& uri = params.text_document.uri;
+    auto closed = server.documents.find(uri);
+    std::string path = closed == server.documents.end() ? std::string() : closed->second.path;
+    server.documents.erase(uri);
+    published out{publish_diagnostics_params{uri, std::nullopt, {}}};
+    if (!checks_together(server)) return out;
+    server.workspace.published.erase(uri);
+    if (server.workspace.on_disk.contains(path)) file_changed(server, uri, 2);
+    server.workspace.together_current = false;
+    for (publish_diagnostics_params& p : publish_changed(server, uri))
+        if (p.uri != uri || !p.diagnostics.empty()) out.push_back(std::move(p));
+    return out;
+}
+
+published did_change_watched_files(lsp_server& server, const did_change_watched_files_params& params) {
+    if (!checks_together(server)) return {};
+    for (const file_event& change : params.changes) file_changed(server, change.uri, change.type);
+    return publish_changed(server, "");
 }

@@ -14,3 +14,9 @@ struct bad_params {
 struct invalid_request {
     std::string message;
 };
+
+// A request that is understood but cannot be done, as the message says
+// (a rename to a name that cannot be one): RequestFailed.
+struct request_failed {
+    std::string message;
+};

@@ -40,3 +40,24 @@ std::optional<std::string> path_of_uri(std::string_view uri) {
     }
     return platform::path_of_file_uri(host, std::move(path));
 }
+
+std::string uri_of_path(std::string_view path) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    if (path.starts_with("//") || path.starts_with("\\\\")) {
+        path.remove_prefix(2);  // a share: its host is the URI's
+    } else if (!path.starts_with('/')) {
+        uri += '/';
+    }
+    for (char c : path) {
+        auto byte = static_cast<unsigned char>(c);
+        if (platform::is_path_separator(c))
+            uri += '/';
+        else if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+                 c == '-' || c == '.' || c == '_' || c == '~' || c == ':')
+            uri += c;
+        else
+            uri.append({'%', hex[byte >> 4], hex[byte & 15]});
+    }
+    return uri;
+}

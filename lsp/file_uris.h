@@ -13,3 +13,7 @@
 // "C:/x" and a host other than localhost is a share (\\host\x). None for
 // another scheme or a malformed escape.
 std::optional<std::string> path_of_uri(std::string_view uri);
+
+// The "file:" URI of an absolute path, every byte but letters, digits and
+// "-._~:" escaped, and the system's separators as '/'.
+std::string uri_of_path(std::string_view path);

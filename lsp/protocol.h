@@ -6,6 +6,7 @@
 // dispatcher (dispatch.cpp) is the one place that reads and writes JSON.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,6 +18,8 @@ enum class diagnostic_severity { error = 1, warning = 2, information = 3, hint =
 
 enum class symbol_kind { module = 2, function = 12, string = 15 };
 
+enum class completion_item_kind { function = 3, variable = 6, keyword = 14, snippet = 15 };
+
 enum class text_document_sync_kind { none = 0, full = 1, incremental = 2 };
 
 enum class error_code {
@@ -25,6 +28,7 @@ enum class error_code {
     method_not_found = -32601,
     invalid_params = -32602,
     server_not_initialized = -32002,
+    request_failed = -32803,
 };
 
 // ---- Basic structures
@@ -89,6 +93,8 @@ struct initialize_result {
     text_document_sync_kind change = text_document_sync_kind::incremental;
     std::vector<std::string> code_action_kinds;
     std::vector<std::string> commands;
+    std::vector<std::string> token_types;  // the semantic tokens' legend
+    std::vector<std::string> token_modifiers;
     std::string server_name;
     std::string server_version;
 };
@@ -177,6 +183,79 @@ struct workspace_edit {
     std::map<std::string, std::vector<lsp_text_edit>> changes;  // by URI
 };
 
+// ---- Names: definition, references, highlight, rename
+
+struct reference_params {
+    text_document_identifier text_document;
+    lsp_position position;
+    bool include_declaration = true;  // context.includeDeclaration
+};
+
+struct document_highlight {
+    lsp_range range;
+    int kind = 2;  // 2: read (a call), 3: write (the header that defines it)
+};
+
+struct prepare_rename_result {
+    lsp_range range;
+    std::string placeholder;
+};
+
+struct rename_params {
+    text_document_identifier text_document;
+    lsp_position position;
+    std::string new_name;
+};
+
+// ---- Completion, hints, tokens and the workspace's symbols
+
+struct completion_item {
+    std::string label;
+    completion_item_kind kind = completion_item_kind::function;
+    std::optional<std::string> detail;
+    std::optional<std::string> insert_text;
+    bool snippet = false;  // insertTextFormat 2, with insertTextMode adjustIndentation
+};
+
+struct completion_list {
+    bool is_incomplete = false;
+    std::vector<completion_item> items;
+};
+
+struct inlay_hint_params {
+    text_document_identifier text_document;
+    lsp_range range;
+};
+
+struct inlay_hint {
+    lsp_position position;
+    std::string label;
+};
+
+struct semantic_tokens {
+    std::vector<std::uint32_t> data;  // five numbers a token, each place relative to the one before
+};
+
+struct workspace_symbol_params {
+    std::string query;
+};
+
+struct symbol_information {
+    std::string name;
+    symbol_kind kind = symbol_kind::function;
+    lsp_location location;
+    std::string container_name;  // the script
+};
+
+struct file_event {
+    std::string uri;
+    int type = 2;  // 1 created, 2 changed, 3 deleted
+};
+
+struct did_change_watched_files_params {
+    std::vector<file_event> changes;
+};
+
 struct code_action {
     std::string title;
     std::string kind = "quickfix";
@@ -193,11 +272,15 @@ struct blockcfg_settings {
     std::optional<std::string> exec_prefix;
     std::optional<std::string> output_prefix;
     std::optional<std::string> diagnostic_reference;  // "diagnosticReference"
+    std::optional<bool> inlay_hints;                  // "inlayHints": false hides the blocks' names
 };
 
 struct initialize_params {
     std::vector<std::string> position_encodings;  // general.positionEncodings, in the client's order
     blockcfg_settings initialization_options;
+    std::vector<std::string> folders;         // workspaceFolders' URIs, or rootUri
+    bool code_description_support = false;    // textDocument.publishDiagnostics.codeDescriptionSupport
+    bool watched_files_registration = false;  // workspace.didChangeWatchedFiles.dynamicRegistration
 };
 
 struct did_change_configuration_params {

@@ -49,8 +49,25 @@ std::optional<std::string> text_at(const json& object, const char* key) {
     return object[key].get<std::string>();
 }
 
+std::optional<bool> flag_at(const json& object, const char* key) {
+    if (!object.is_object() || !object.contains(key) || !object[key].is_boolean()) return std::nullopt;
+    return object[key].get<bool>();
+}
+
+// The member at a path of keys, or null where one is missing.
+const json& member_at(const json& object, std::initializer_list<const char*> keys) {
+    static const json none;
+    const json* at = &object;
+    for (const char* key : keys) {
+        if (!at->is_object() || !at->contains(key)) return none;
+        at = &(*at)[key];
+    }
+    return *at;
+}
+
 blockcfg_settings settings_of(const json& object) {
-    return {text_at(object, "execPrefix"), text_at(object, "outputPrefix"), text_at(object, "diagnosticReference")};
+    return {text_at(object, "execPrefix"), text_at(object, "outputPrefix"), text_at(object, "diagnosticReference"),
+            flag_at(object, "inlayHints")};
 }
 
 std::optional<long long> version_at(const json& item) {
@@ -96,6 +113,43 @@ void from_json(const json& j, initialize_params& p) {
         for (const json& name : j["capabilities"]["general"]["positionEncodings"])
             if (name.is_string()) p.position_encodings.push_back(name.get<std::string>());
     if (j.contains("initializationOptions")) p.initialization_options = settings_of(j["initializationOptions"]);
+    const json& folders = member_at(j, {"workspaceFolders"});
+    if (folders.is_array()) {
+        for (const json& folder : folders)
+            if (std::optional<std::string> uri = text_at(folder, "uri")) p.folders.push_back(*uri);
+    } else if (std::optional<std::string> root = text_at(j, "rootUri")) {
+        p.folders.push_back(*root);
+    }
+    const json& capabilities = member_at(j, {"capabilities"});
+    p.code_description_support =
+        member_at(capabilities, {"textDocument", "publishDiagnostics", "codeDescriptionSupport"}) == true;
+    p.watched_files_registration =
+        member_at(capabilities, {"workspace", "didChangeWatchedFiles", "dynamicRegistration"}) == true;
+}
+
+void from_json(const json& j, reference_params& p) {
+    p.text_document = object_field<text_document_identifier>(j, "textDocument");
+    p.position = object_field<lsp_position>(j, "position");
+    const json& include = member_at(j, {"context", "includeDeclaration"});
+    p.include_declaration = !include.is_boolean() || include.get<bool>();
+}
+
+void from_json(const json& j, rename_params& p) {
+    p.text_document = object_field<text_document_identifier>(j, "textDocument");
+    p.position = object_field<lsp_position>(j, "position");
+    p.new_name = string_field(j, "newName");
+}
+
+void from_json(const json& j, inlay_hint_params& p) {
+    p.text_document = object_field<text_document_identifier>(j, "textDocument");
+    p.range = object_field<lsp_range>(j, "range");
+}
+
+void from_json(const json& j, workspace_symbol_params& p) { p.query = string_field(j, "query"); }
+
+void from_json(const json& j, did_change_watched_files_params& p) {
+    for (const json& change : field(j, "changes", json_shape::array))
+        p.changes.push_back({string_field(change, "uri"), static_cast<int>(integer_at(change, "type", 1, 3))});
 }
 
 void from_json(const json& j, did_open_params& p) {
@@ -195,6 +249,10 @@ json capability_options(const std::string& capability, const initialize_result& 
         return {{"openClose", true}, {"change", static_cast<int>(r.change)}, {"save", {{"includeText", false}}}};
     if (capability == "codeActionProvider") return {{"codeActionKinds", r.code_action_kinds}};
     if (capability == "executeCommandProvider") return {{"commands", r.commands}};
+    if (capability == "renameProvider") return {{"prepareProvider", true}};
+    if (capability == "completionProvider") return {{"resolveProvider", false}};
+    if (capability == "semanticTokensProvider")
+        return {{"legend", {{"tokenTypes", r.token_types}, {"tokenModifiers", r.token_modifiers}}}, {"full", true}};
     return true;
 }
 
@@ -221,13 +279,11 @@ void to_json(json& j, const hover_result& h) {
 }
 
 void to_json(json& j, const code_action& a) {
-    json changes = json::object();
-    for (const auto& [uri, edits] : a.edit.changes) changes[uri] = edits;
     j = {{"title", a.title},
          {"kind", a.kind},
          {"diagnostics", a.diagnostics},
          {"isPreferred", a.is_preferred},
-         {"edit", {{"changes", changes}}}};
+         {"edit", a.edit}};
 }
 
 void to_json(json& j, const translation_result& r) {
@@ -240,4 +296,41 @@ void to_json(json& j, const translation_result& r) {
     } else {
         j["failure"] = nullptr;
     }
+}
+
+void to_json(json& j, const lsp_location& l) { j = {{"uri", l.uri}, {"range", l.range}}; }
+
+void to_json(json& j, const document_highlight& h) { j = {{"range", h.range}, {"kind", h.kind}}; }
+
+void to_json(json& j, const prepare_rename_result& r) { j = {{"range", r.range}, {"placeholder", r.placeholder}}; }
+
+void to_json(json& j, const workspace_edit& e) {
+    json changes = json::object();
+    for (const auto& [uri, edits] : e.changes) changes[uri] = edits;
+    j = {{"changes", std::move(changes)}};
+}
+
+void to_json(json& j, const completion_item& c) {
+    j = {{"label", c.label}, {"kind", static_cast<int>(c.kind)}};
+    if (c.detail) j["detail"] = *c.detail;
+    if (c.insert_text) j["insertText"] = *c.insert_text;
+    if (c.snippet) {
+        j["insertTextFormat"] = 2;
+        j["insertTextMode"] = 2;
+    }
+}
+
+void to_json(json& j, const completion_list& l) { j = {{"isIncomplete", l.is_incomplete}, {"items", l.items}}; }
+
+void to_json(json& j, const inlay_hint& h) {
+    j = {{"position", h.position}, {"label", h.label}, {"paddingLeft", true}};
+}
+
+void to_json(json& j, const semantic_tokens& t) { j = {{"data", t.data}}; }
+
+void to_json(json& j, const symbol_information& s) {
+    j = {{"name", s.name},
+         {"kind", static_cast<int>(s.kind)},
+         {"location", s.location},
+         {"containerName", s.container_name}};
 }

@@ -18,9 +18,9 @@ namespace {
 // lookalike of a space before them included, and at or above the first
 // function's header, where a directive silences the warning in the whole
 // file.
-std::optional<code_action> disable_on_line(const source_map& map, const std::string& uri, const diagnostic& d,
-                                           std::size_t start, std::size_t end, std::size_t first_header,
-                                           const std::string& reference) {
+std::optional<code_action> disable_on_line(const lsp_diagnostic& shown, const source_map& map, const std::string& uri,
+                                           const diagnostic& d, std::size_t start, std::size_t end,
+                                           std::size_t first_header) {
     const document_view& view = map.editor;
     std::string_view line = view.text.substr(start, end - start);
     std::size_t indent = std::min(line.find_first_not_of(' '), line.size());
@@ -34,7 +34,7 @@ std::optional<code_action> disable_on_line(const source_map& map, const std::str
         std::string(indent, ' ') + std::string(directive_mark) + " disable=" + name + (crlf ? "\r\n" : "\n");
     return code_action{format_message<diag::lsp_disable_on_line>(name),
                        "quickfix",
-                       {protocol_diagnostic(map, uri, d, reference)},
+                       {shown},
                        false,
                        {{{uri, {{view.range(start, start), directive}}}}}};
 }
@@ -49,25 +49,27 @@ std::vector<code_action> code_actions(lsp_server& server, const code_action_para
     const document_view& view = map.editor;
     std::size_t from = view.offset(params.range.start);
     std::size_t to = view.offset(params.range.end);
-    const std::string& reference = server.diagnostic_reference;
+    note_locator locate = workspace_locator(server);
     const std::vector<function_header>& headers = analysis.checked.names.headers;
     std::size_t first_header = headers.empty() ? view.text.size() : map.line_around(headers.front().at).first;
     std::vector<code_action> actions;
-    for (const diagnostic& d : analysis.checked.diagnostics) {
+    for (const diagnostic& d : diagnostics_of(server, uri, document)) {
         if (level_of(d) != severity::warning) continue;
         auto [start, end] = map.line_around(d.where.is_somewhere() ? d.where.from : 0);
         if (end < from || start > to) continue;
+        // The diagnostic as it was published, which clients compare.
+        lsp_diagnostic shown = protocol_diagnostic(server, map, uri, d, locate);
         for (const source_fix& repair : d.fixes) {
             std::optional<std::vector<lsp_text_edit>> edits = map.edits_of(repair);
             if (!edits) continue;
             // Certain fixes are preferred: an editor may apply them alone.
             actions.push_back({repair.title,
                                "quickfix",
-                               {protocol_diagnostic(map, uri, d, reference)},
+                               {shown},
                                repair.kind == applicability::certain,
                                {{{uri, std::move(*edits)}}}});
         }
-        if (std::optional<code_action> silence = disable_on_line(map, uri, d, start, end, first_header, reference))
+        if (std::optional<code_action> silence = disable_on_line(shown, map, uri, d, start, end, first_header))
             actions.push_back(std::move(*silence));
     }
     return actions;

@@ -16,6 +16,7 @@
 
 #include "lsp/documents.h"
 #include "lsp/positions.h"
+#include "lsp/workspace.h"
 
 // Bodies larger than this are refused (and skipped), so that a hostile
 // length cannot make the server hold gigabytes; a document's file larger
@@ -34,6 +35,14 @@ struct lsp_server {
     // of its name; none is linked where it is empty.
     std::string diagnostic_reference;
     document_store documents;
+    lsp_workspace workspace{};
+    // What the client said it shows or does: a diagnostic's link to its
+    // page (where it does not, the message ends with the warning's name),
+    // watching files for the server, and block names at each "{".
+    bool shows_code_description = false;
+    bool registers_file_watchers = false;
+    bool inlay_hints = true;
+    bool watch_request_due = false;  // the client is to be asked to watch the scripts
     // What the user is to be told (window/showMessage), sent after the
     // answer to the request that found it.
     std::vector<std::string> messages_to_show{};

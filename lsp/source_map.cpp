@@ -50,6 +50,19 @@ source_reading reading_of(const lsp_document& document) {
     return source_reading::editor_text;
 }
 
+// The offset in `to` of the byte at `at` in `from`, where the two hold the
+// same lines with the same bytes and other line ends: the same line, the
+// same byte of it (a column in characters would count otherwise).
+std::size_t same_place(const document_view& from, const document_view& to, std::size_t at) {
+    const std::vector<std::size_t>& starts = from.protocol_lines;
+    std::size_t line =
+        static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
+    if (line >= to.protocol_lines.size()) return to.whole_text.size();
+    std::size_t start = to.protocol_lines[line];
+    std::size_t end = line + 1 < to.protocol_lines.size() ? to.protocol_lines[line + 1] : to.whole_text.size();
+    return std::min(start + (at - starts[line]), end);
+}
+
 }  // namespace
 
 source_map::source_map(const lsp_document& document, position_encoding encoding)
@@ -72,9 +85,19 @@ std::size_t source_map::editor_offset(std::size_t at) const {
     switch (reading) {
     case source_reading::editor_text: return at;
     case source_reading::hidden_mark: return at > byte_order_mark.size() ? at - byte_order_mark.size() : 0;
-    case source_reading::file_line_ends: return editor.offset(file->position(at));
+    case source_reading::file_line_ends: return same_place(*file, editor, at);
     }
     return at;
+}
+
+std::size_t source_map::source_offset(lsp_position at) const {
+    std::size_t offset = editor.offset(at);
+    switch (reading) {
+    case source_reading::editor_text: return offset;
+    case source_reading::hidden_mark: return offset + byte_order_mark.size();
+    case source_reading::file_line_ends: return same_place(editor, *file, offset);
+    }
+    return offset;
 }
 
 // A range keeps its end at or after its start; one that lay on the hidden

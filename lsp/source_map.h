@@ -39,6 +39,8 @@ struct source_map {
     // mark stands at the start.
     std::size_t editor_offset(std::size_t at) const;
     lsp_position position(std::size_t at) const { return editor.position(editor_offset(at)); }
+    // The source's offset of a position in the editor's text.
+    std::size_t source_offset(lsp_position at) const;
     lsp_range range(std::size_t from, std::size_t to) const;
     // A checker's place; what is about the whole file stands at its start.
     lsp_range range(byte_range where) const;

@@ -58,11 +58,12 @@ void apply_settings(lsp_server& server, const blockcfg_settings& settings) {
     if (settings.exec_prefix) server.exec_prefix = *settings.exec_prefix;
     if (settings.output_prefix) server.output_prefix = *settings.output_prefix;
     if (settings.diagnostic_reference) server.diagnostic_reference = *settings.diagnostic_reference;
+    if (settings.inlay_hints) server.inlay_hints = *settings.inlay_hints;
 }
 
 published did_change_configuration(lsp_server& server, const did_change_configuration_params& params) {
     if (params.settings) apply_settings(server, *params.settings);
-    return std::nullopt;
+    return {};
 }
 
 // Only a document the client opened is translated, and only from a regular

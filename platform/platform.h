@@ -270,6 +270,15 @@ bool read_file_to_rewrite(const std::string& path, std::string& bytes, file_stam
 bool replace_file(const std::string& path, std::string_view text, std::string_view old_text, const file_stamp& stamp,
                   std::string& reason);
 
+// The regular files under a folder whose names end in `suffix`, in UTF-8
+// with '/' between folders, at most `limit` of them (`more` says whether
+// others were left). Hidden folders and links to folders are not entered.
+struct folder_files {
+    std::vector<std::string> paths;
+    bool more = false;
+};
+folder_files files_under(const std::string& folder, std::string_view suffix, std::size_t limit);
+
 // The folder the program runs in, in UTF-8; empty where it cannot say.
 std::string current_directory();
 

@@ -16,6 +16,7 @@
 #include "commands/lsp_command.h"
 #include "format/formatter.h"
 #include "tests/fix_cases.h"
+#include "tests/lsp_client.h"
 #include "tests/random_sources.h"
 #include "tests/test_files.h"
 #include "lsp/transport.h"
@@ -28,23 +29,10 @@ using json = nlohmann::json;
 
 namespace {
 
-std::vector<json> send(lsp_server& server, const json& message) {
-    std::vector<json> replies;
-    for (const std::string& reply : handle_message(server, message.dump())) replies.push_back(json::parse(reply));
-    return replies;
-}
-
-json request(lsp_server& server, int id, const std::string& method, json params) {
-    std::vector<json> replies = send(server, {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}});
-    EXPECT_EQ(replies.size(), 1u);
-    return replies.empty() ? json() : replies[0];
-}
-
-lsp_server initialized(json capabilities = json::object()) {
-    lsp_server server;
-    request(server, 0, "initialize", {{"capabilities", capabilities}});
-    return server;
-}
+using lsp_client::initialized;
+using lsp_client::position;
+using lsp_client::request;
+using lsp_client::send;
 
 const std::string uri = "file:///demo.src";
 
@@ -57,8 +45,6 @@ json open(lsp_server& server, const std::string& text) {
     EXPECT_EQ(replies.size(), 1u);
     return replies.empty() ? json() : replies[0]["params"]["diagnostics"];
 }
-
-json position(std::size_t line, std::size_t character) { return {{"line", line}, {"character", character}}; }
 
 json change(lsp_server& server, std::size_t line, std::size_t from, std::size_t to, const std::string& text) {
     json range = {{"start", position(line, from)}, {"end", position(line, to)}};
@@ -349,6 +335,10 @@ TEST(lsp_features, every_place_names_every_feature_of_the_table) {
         "workspace/executeCommand",      // the page runs the translator itself on every change
         "textDocument/didSave",          // nor saves nor closes its one document
         "textDocument/didClose",
+        // The page colours with the editors' TextMate grammar, which reads
+        // the same lines; it holds one script, whose symbols the outline lists.
+        "textDocument/semanticTokens/full",
+        "workspace/symbol",
     };
     for (const server_feature& f : server_features()) {
         if (!f.feature.empty()) {
@@ -724,7 +714,7 @@ TEST(lsp_source_map, places_the_checkers_offsets_in_the_editors_text) {
         source_reading reading;
         bool fixes;
     };
-    const std::string lf = "function f\n{\n  sp_sc_exec_cvar g\n\tsp_sc_flow_if a\n}\n";
+    const std::string lf = "function f\n{\n  sp_sc_exec_cvar g\n\tsp_sc_flow_if a\n  say \xC3\xA9x\n}\n";
     std::string cr = lf;
     std::replace(cr.begin(), cr.end(), '\n', '\r');
     const reading_case cases[] = {
@@ -750,6 +740,11 @@ TEST(lsp_source_map, places_the_checkers_offsets_in_the_editors_text) {
         for (const bare_word& call : analysis.checked.names.calls) EXPECT_EQ(call.at, name_at);
         EXPECT_EQ(analysis.checked.names.calls.size(), c.reading == source_reading::editor_text ? 1u : 0u);
         EXPECT_EQ(analysis.map.range(byte_range{0, 1}).end.character, 1u);
+        // A column counts characters, in the negotiated units, past a letter
+        // of two bytes; the way back gives the byte again.
+        std::size_t x = analysis.map.source().find("\xA9x") + 1;
+        EXPECT_EQ(analysis.map.position(x), (lsp_position{4, 7})) << static_cast<int>(c.reading);
+        EXPECT_EQ(analysis.map.source_offset({4, 7}), x) << static_cast<int>(c.reading);
         for (const diagnostic& d : analysis.checked.diagnostics)
             for (const source_fix& fix : d.fixes) EXPECT_EQ(analysis.map.edits_of(fix).has_value(), c.fixes);
     }

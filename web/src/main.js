@@ -1,6 +1,7 @@
 // The playground page: an editor with the project's TextMate grammar, the
-// language server in a worker for markers, hover, quick fixes, formatting
-// and the outline, and the real translator run on every change, its files
+// language server in a worker for markers, hover, quick fixes, formatting,
+// the outline, definitions, references, rename, completion and the blocks'
+// names, and the real translator run on every change, its files
 // in tabs and its messages as the command line prints them.
 // The editor with the features the page uses, and none of Monaco's own
 // languages.
@@ -21,6 +22,11 @@ import 'monaco-editor/features/indentation/register.js';
 import 'monaco-editor/features/linesOperations/register.js';
 import 'monaco-editor/features/multicursor/register.js';
 import 'monaco-editor/features/wordHighlighter/register.js';
+import 'monaco-editor/features/referenceSearch/register.js';
+import 'monaco-editor/features/rename/register.js';
+import 'monaco-editor/features/suggest/register.js';
+import 'monaco-editor/features/snippet/register.js';
+import 'monaco-editor/features/inlayHints/register.js';
 import 'monaco-editor/features/cursorUndo/register.js';
 import 'monaco-editor/features/unicodeHighlighter/register.js';
 import 'monaco-editor/features/codicon/register.js';
@@ -68,7 +74,9 @@ function ask(message) {
 // ---- The language server, through the worker.
 let lspId = 1;
 const published = [];
-async function lsp(method, params, notification = false) {
+// A request's result, or null; `failed` receives the message of an error
+// answer, which a rename shows as its reason.
+async function lsp(method, params, notification = false, failed = null) {
   const message = { jsonrpc: '2.0', method, params };
   if (!notification) message.id = lspId++;
   const { replies } = await ask({ kind: 'lsp', message });
@@ -76,6 +84,7 @@ async function lsp(method, params, notification = false) {
   for (const reply of replies) {
     if (reply.method === 'textDocument/publishDiagnostics') published.push(reply.params);
     else if (reply.method === 'window/showMessage') notice(reply.params.message);
+    else if (reply.id === message.id && reply.error && failed) failed(reply.error.message);
     else if (reply.id === message.id) result = reply.result === undefined ? null : reply.result;
   }
   return result;
@@ -296,6 +305,62 @@ function registerProviders() {
     async provideDocumentFormattingEdits(_, options) {
       const edits = await lsp('textDocument/formatting', { textDocument: { uri }, options });
       return (edits || []).map((e) => ({ range: toRange(e.range), text: e.newText }));
+    },
+  });
+  const at = (position) => ({ textDocument: { uri }, position: toPosition(position) });
+  const locations = (found) => (found || []).map((l) => ({ uri: monaco.Uri.parse(l.uri), range: toRange(l.range) }));
+  monaco.languages.registerDefinitionProvider('blockcfg', {
+    async provideDefinition(_, position) { return locations(await lsp('textDocument/definition', at(position))); },
+  });
+  monaco.languages.registerReferenceProvider('blockcfg', {
+    async provideReferences(_, position, context) {
+      return locations(await lsp('textDocument/references',
+        { ...at(position), context: { includeDeclaration: context.includeDeclaration } }));
+    },
+  });
+  monaco.languages.registerDocumentHighlightProvider('blockcfg', {
+    async provideDocumentHighlights(_, position) {
+      return ((await lsp('textDocument/documentHighlight', at(position))) || [])
+        .map((h) => ({ range: toRange(h.range), kind: h.kind === 3 ? 2 : 1 }));
+    },
+  });
+  monaco.languages.registerRenameProvider('blockcfg', {
+    async resolveRenameLocation(_, position) {
+      let reason = null;
+      const found = await lsp('textDocument/prepareRename', at(position), false, (m) => { reason = m; });
+      return found ? { range: toRange(found.range), text: found.placeholder } : { rejectReason: reason, range: null, text: '' };
+    },
+    async provideRenameEdits(m, position, newName) {
+      let reason = null;
+      const edit = await lsp('textDocument/rename', { ...at(position), newName }, false, (e) => { reason = e; });
+      if (!edit) return { edits: [], rejectReason: reason };
+      return { edits: (edit.changes[uri] || []).map((e) => ({
+        resource: m.uri, versionId: m.getVersionId(), textEdit: { range: toRange(e.range), text: e.newText } })) };
+    },
+  });
+  const kinds = { 3: monaco.languages.CompletionItemKind.Function, 6: monaco.languages.CompletionItemKind.Variable,
+    14: monaco.languages.CompletionItemKind.Keyword, 15: monaco.languages.CompletionItemKind.Snippet };
+  monaco.languages.registerCompletionItemProvider('blockcfg', {
+    async provideCompletionItems(m, position) {
+      const list = await lsp('textDocument/completion', at(position));
+      const word = m.getWordUntilPosition(position);
+      const range = new monaco.Range(position.lineNumber, word.startColumn, position.lineNumber, word.endColumn);
+      return {
+        incomplete: !!(list && list.isIncomplete),
+        suggestions: ((list && list.items) || []).map((item) => ({
+          label: item.label, kind: kinds[item.kind], detail: item.detail, range,
+          insertText: item.insertText || item.label,
+          insertTextRules: item.insertTextFormat === 2 ? monaco.languages.CompletionItemInsertTextRule.InsertAsSnippet : 0,
+        })),
+      };
+    },
+  });
+  monaco.languages.registerInlayHintsProvider('blockcfg', {
+    async provideInlayHints(_, range) {
+      const hints = await lsp('textDocument/inlayHint', { textDocument: { uri },
+        range: { start: toPosition(range.getStartPosition()), end: toPosition(range.getEndPosition()) } });
+      return { hints: (hints || []).map((h) => ({ label: h.label, paddingLeft: true,
+        position: { lineNumber: h.position.line + 1, column: h.position.character + 1 } })), dispose() {} };
     },
   });
   monaco.languages.registerDocumentSymbolProvider('blockcfg', {
