@@ -276,6 +276,83 @@ test('the translate command runs blockcfg on the saved file', async () => {
   fs.rmSync(folder, { recursive: true });
 });
 
+// A workspace of two scripts, as an editor opens a folder: the server asks
+// to watch the scripts, finds names across them, renames in both, and
+// offers the names, the blocks' variables and the tokens.
+test('a workspace: definition, references, rename, completion, hints, tokens and symbols across scripts', async () => {
+  const fs = require('node:fs');
+  const os = require('node:os');
+  const { pathToFileURL } = require('node:url');
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'blockcfg-lsp-'));
+  const menuText = 'function menu_show\n{\n  sp_sc_flow_if ready\n  {\n    sp_sc_exec_cvar hud_flash\n  }\n}\n';
+  const hudText = 'function hud_flash\n{\n  bind h "sp_sc_exec_cvar menu_show_1"\n}\n';
+  fs.writeFileSync(path.join(folder, 'menu.src'), menuText);
+  fs.writeFileSync(path.join(folder, 'hud.src'), hudText);
+  const menu = pathToFileURL(path.join(folder, 'menu.src')).href;
+  const hud = pathToFileURL(path.join(folder, 'hud.src')).href;
+  const session = start();
+  const registrations = [];
+  session.connection.onRequest(lsp.RegistrationRequest.type, (params) => { registrations.push(...params.registrations); });
+  const result = await session.connection.sendRequest(lsp.InitializeRequest.type, {
+    processId: process.pid, rootUri: null, workspaceFolders: [{ uri: pathToFileURL(folder).href, name: 'w' }],
+    capabilities: { general: { positionEncodings: ['utf-16'] },
+      workspace: { didChangeWatchedFiles: { dynamicRegistration: true } } },
+  });
+  for (const capability of Object.keys(result.capabilities)) announced.add(capability);
+  session.connection.sendNotification(lsp.InitializedNotification.type, {});
+  const published = session.next();
+  session.connection.sendNotification(lsp.DidOpenTextDocumentNotification.type, {
+    textDocument: { uri: menu, languageId: 'blockcfg', version: 1, text: menuText },
+  });
+  await published;
+  assert.deepStrictEqual(registrations.map((r) => r.method), ['workspace/didChangeWatchedFiles']);
+  const at = (line, character) => ({ textDocument: { uri: menu }, position: { line, character } });
+
+  const found = await session.connection.sendRequest(lsp.DefinitionRequest.type, at(4, 22));
+  assert.deepStrictEqual(found.map((l) => [l.uri, l.range.start.line]), [[hud, 0]]);
+  const refs = await session.connection.sendRequest(lsp.ReferencesRequest.type,
+    { ...at(4, 22), context: { includeDeclaration: true } });
+  assert.deepStrictEqual(refs.map((l) => [l.uri, l.range.start.line]).sort(), [[hud, 0], [menu, 4]].sort());
+  const highlights = await session.connection.sendRequest(lsp.DocumentHighlightRequest.type, at(4, 22));
+  assert.deepStrictEqual(highlights.map((h) => h.range.start.line), [4]);
+
+  const prepared = await session.connection.sendRequest(lsp.PrepareRenameRequest.type, at(0, 12));
+  assert.strictEqual(prepared.placeholder, 'menu_show');
+  const renamed = await session.connection.sendRequest(lsp.RenameRequest.type, { ...at(0, 12), newName: 'menu_open' });
+  assert.strictEqual(applyEdits(menuText, renamed.changes[menu]), menuText.replace('menu_show', 'menu_open'));
+  assert.strictEqual(applyEdits(hudText, renamed.changes[hud]), hudText.replace('menu_show', 'menu_open'));
+  await assert.rejects(session.connection.sendRequest(lsp.RenameRequest.type, { ...at(0, 12), newName: 'hud_flash' }),
+    (e) => e.code === -32803 && /already a function/.test(e.message));
+
+  const edited = session.next();
+  session.connection.sendNotification(lsp.DidChangeTextDocumentNotification.type, {
+    textDocument: { uri: menu, version: 2 },
+    contentChanges: [{ range: range(4, 20, 29), text: 'hu' }],
+  });
+  await edited;
+  const completion = await session.connection.sendRequest(lsp.CompletionRequest.type, at(4, 22));
+  assert.deepStrictEqual(completion.items.map((i) => [i.label, i.detail]), [['hud_flash', 'hud.src']]);
+
+  const hints = await session.connection.sendRequest(lsp.InlayHintRequest.type,
+    { textDocument: { uri: menu }, range: { start: { line: 0, character: 0 }, end: { line: 9, character: 0 } } });
+  assert.deepStrictEqual(hints.map((h) => [h.position.line, h.label]), [[1, 'menu_show'], [3, 'menu_show_1']]);
+  const legend = result.capabilities.semanticTokensProvider.legend;
+  const tokens = await session.connection.sendRequest(lsp.SemanticTokensRequest.type, { textDocument: { uri: menu } });
+  assert.strictEqual(legend.tokenTypes[tokens.data[3]], 'keyword');  // 'function'
+  assert.strictEqual(legend.tokenTypes[tokens.data[8]], 'function');  // its name
+  const symbols = await session.connection.sendRequest(lsp.WorkspaceSymbolRequest.type, { query: 'flash' });
+  assert.deepStrictEqual(symbols.map((s) => [s.name, s.location.uri]), [['hud_flash', hud]]);
+
+  // A script gone from disk is forgotten once the client says so.
+  fs.rmSync(path.join(folder, 'hud.src'));
+  session.connection.sendNotification(lsp.DidChangeWatchedFilesNotification.type,
+    { changes: [{ uri: hud, type: lsp.FileChangeType.Deleted }] });
+  const gone = await session.connection.sendRequest(lsp.WorkspaceSymbolRequest.type, { query: 'flash' });
+  assert.deepStrictEqual(gone, []);
+  await stop(session);
+  fs.rmSync(folder, { recursive: true });
+});
+
 // The capabilities as the protocol names them, and the method each
 // announces. A capability the server announces and no test above
 // exercised fails here: a new feature brings its test.
@@ -288,6 +365,14 @@ const methodOf = {
   documentFormattingProvider: lsp.DocumentFormattingRequest.method,
   documentRangeFormattingProvider: lsp.DocumentRangeFormattingRequest.method,
   executeCommandProvider: lsp.ExecuteCommandRequest.method,
+  definitionProvider: lsp.DefinitionRequest.method,
+  referencesProvider: lsp.ReferencesRequest.method,
+  documentHighlightProvider: lsp.DocumentHighlightRequest.method,
+  renameProvider: lsp.RenameRequest.method,
+  completionProvider: lsp.CompletionRequest.method,
+  inlayHintProvider: lsp.InlayHintRequest.method,
+  semanticTokensProvider: lsp.SemanticTokensRequest.method,
+  workspaceSymbolProvider: lsp.WorkspaceSymbolRequest.method,
 };
 
 test('every capability the server announces is exercised by a test of this file', () => {
