@@ -38,10 +38,24 @@ bool same_but_line_ends(std::string_view a, std::string_view b) {
 }
 
 // The editor shows the file with other line ends than its lone CRs: the
-// file is read as it is on disk.
+// file is read as it is on disk, and once edited, as the editor will save
+// it, with a CR at the end of each line again. A text that holds a lone CR
+// itself is the editor's reading of a file whose lone CRs stand inside its
+// lines (a CR LF file with a stray CR): that text is what is read.
 bool reads_file_line_ends(const lsp_document& document) {
     return document.lone_cr_file && *document.lone_cr_file != document.text &&
-           same_but_line_ends(*document.lone_cr_file, document.text);
+           find_lone_cr(document.text) == std::string::npos;
+}
+
+// The editor's text with a lone CR for each of its line ends.
+std::string with_lone_crs(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out += text[i] == '\n' ? '\r' : text[i];
+    }
+    return out;
 }
 
 source_reading reading_of(const lsp_document& document) {
@@ -75,7 +89,12 @@ source_map::source_map(const lsp_document& document, position_encoding encoding)
         held += document.text;
         break;
     case source_reading::file_line_ends:
-        borrowed = *document.lone_cr_file;
+        if (same_but_line_ends(*document.lone_cr_file, document.text)) {
+            borrowed = *document.lone_cr_file;
+        } else {
+            held = with_lone_crs(document.text);
+            borrowed = held;
+        }
         file.emplace(borrowed, position_encoding::utf8);
         break;
     }

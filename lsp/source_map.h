@@ -9,7 +9,9 @@
 // order mark that the editor hides, the translator reads the mark and then
 // the text; where the file ends its lines with lone CRs that the editor
 // shows as other line ends, it reads the file's bytes, which hold the same
-// lines with the same bytes on each by the protocol's reading.
+// lines with the same bytes on each by the protocol's reading, and once the
+// text is edited, the text with a lone CR at each line's end, as the editor
+// saves it.
 
 #include <cstddef>
 #include <optional>
@@ -24,7 +26,7 @@ enum class source_reading { editor_text, hidden_mark, file_line_ends };
 struct source_map {
     source_reading reading = source_reading::editor_text;
     document_view editor;                 // the editor's text, in the negotiated units
-    std::string held{};                   // the mark and the text, for a hidden mark
+    std::string held{};                   // the mark and the text, or the edited text with the file's line ends
     std::string_view borrowed{};          // the document's text or file, otherwise
     std::optional<document_view> file{};  // the file's lines, where its line ends are its own
 

@@ -623,6 +623,7 @@ TEST(lsp_formatting, is_refused_where_line_ends_could_be_read_differently) {
                 "function f\n{\nsay a\n}\n");
     write_bytes(folder.path / "mac.src", "function f\r{\rsay a\r}\r");
     write_bytes(folder.path / "crlf.src", "function f\r\n{\r\nsay a\r\n}\r\n");
+    write_bytes(folder.path / "stray.src", "function f\r\n{\r\nsay a\rb\r\n}\r\n");
     struct refusal_case {
         std::string at, text;
         const char* why;  // empty: formatted
@@ -630,6 +631,10 @@ TEST(lsp_formatting, is_refused_where_line_ends_could_be_read_differently) {
         {uri, "function f\n{\nsay a\r  b\n    c\r\n}\n", "line 3 holds a CR that no LF follows"},
         {file_uri(folder.path / "marked.src"), "function f\n{\nsay a\n}\n", "byte order mark"},
         {file_uri(folder.path / "mac.src"), "function f\n{\nsay a\n}\n", "lone CR"},
+        // Edited since it was opened: the editor saves it with lone CRs.
+        {file_uri(folder.path / "mac.src"), "function f\n{\nsay ab\n}\n", "lone CR"},
+        // A CR LF file whose one lone CR stands inside a line.
+        {file_uri(folder.path / "stray.src"), "function f\n{\nsay a\rb\n}\n", "line 3 holds a CR that no LF follows"},
         {file_uri(folder.path / "crlf.src"), "function f\n{\nsay a\n}\n", ""},
     };
     for (const refusal_case& c : cases) {
@@ -655,12 +660,14 @@ TEST(lsp_formatting, is_refused_where_line_ends_could_be_read_differently) {
         }
     }
     // The file with lone CRs is one line to the translator: checked as it
-    // is on disk, the editor shows its error.
+    // is on disk, the editor shows its error, also once edited.
     lsp_server server = initialized();
-    json diagnostics = open_at(server, file_uri(folder.path / "mac.src"), "function f\n{\nsay a\n}\n");
-    EXPECT_TRUE(std::any_of(diagnostics.begin(), diagnostics.end(), [](const json& d) {
-        return d["code"] == "unterminated-block";
-    })) << diagnostics.dump();
+    for (const char* text : {"function f\n{\nsay a\n}\n", "function f\n{\nsay ab\n}\n"}) {
+        json diagnostics = open_at(server, file_uri(folder.path / "mac.src"), text);
+        EXPECT_TRUE(std::any_of(diagnostics.begin(), diagnostics.end(), [](const json& d) {
+            return d["code"] == "unterminated-block";
+        })) << diagnostics.dump();
+    }
 }
 
 // An editor hides a byte order mark from the server; the file on disk

@@ -8,8 +8,10 @@
 
 ;; Highlighting for blockcfg scripts, comment commands that write "// ",
 ;; and the entry that lets eglot start blockcfg-lsp.  A .src file is taken
-;; for a script when its first line (of the first 50) that is neither empty
-;; nor a comment is a function header, as the Vim files decide.
+;; for a script when one of its first 50 lines is a function header, when
+;; it is new and empty, or when it stands in one of
+;; `blockcfg-script-folders', as the Vim files decide; a file saved as a
+;; script for the first time becomes one.
 ;;
 ;; Install: copy this file into a folder on `load-path' and add
 ;;   (require 'blockcfg-mode)
@@ -18,6 +20,8 @@
 ;; use M-x eglot-code-actions to pick a quick fix.
 
 ;;; Code:
+
+(require 'seq)
 
 (defgroup blockcfg nil
   "Scripts that blockcfg translates into console .cfg files."
@@ -43,22 +47,41 @@
   "Syntax table of `blockcfg-mode': comments are found by font lock, since
 only a line that begins with // is one.")
 
+(defun blockcfg--comment-line-p ()
+  "Whether the line at point is a comment: \"//\" after its spaces."
+  (looking-at "^ *//"))
+
 (defun blockcfg-comment-dwim (arg)
   "Comment the lines of the region, or the current line, or uncomment them
-where each already is a comment.  A comment stands on a line of its own: the
-translator reads \"// \" after a statement as part of the statement, so none
-is ever added at a line's end.  ARG is passed on to the comment commands."
+where each already is a comment; with \\[universal-argument] (ARG),
+uncomment them.  A comment stands on a line of its own: the translator
+reads \"// \" after a statement as part of the statement, so none is ever
+added at a line's end.  The mark goes after a line's spaces and before
+anything else, a tab included: a line that begins with a tab and then
+\"//\" is a statement, not a comment.  Empty lines stay as they are."
   (interactive "*P")
-  (comment-normalize-vars)
-  (let ((from (if (use-region-p) (region-beginning) (point)))
-        (to (if (use-region-p) (region-end) (point))))
+  (let* ((region (use-region-p))
+         (from (save-excursion (goto-char (if region (region-beginning) (point)))
+                               (line-beginning-position)))
+         (to (save-excursion (goto-char (if region (region-end) (point)))
+                             (when (and region (bolp) (> (point) from)) (backward-char))
+                             (copy-marker (line-end-position))))
+         (uncomment (or (consp arg)
+                        (save-excursion
+                          (goto-char from)
+                          (let ((all t))
+                            (while (and all (<= (point) to))
+                              (unless (or (looking-at "^ *$") (blockcfg--comment-line-p)) (setq all nil))
+                              (if (eobp) (goto-char (1+ to)) (forward-line 1)))
+                            all)))))
     (save-excursion
       (goto-char from)
-      (setq from (line-beginning-position))
-      (goto-char to)
-      (when (and (use-region-p) (bolp) (> to from)) (backward-char))
-      (setq to (line-end-position)))
-    (comment-or-uncomment-region from to arg)))
+      (while (<= (point) to)
+        (cond ((looking-at "^ *$"))
+              (uncomment (when (looking-at "^ *\\(// ?\\)") (replace-match "" t t nil 1)))
+              (t (skip-chars-forward " ") (insert "// ")))
+        (if (eobp) (goto-char (1+ to)) (forward-line 1))))
+    (set-marker to nil)))
 
 (defvar blockcfg-mode-map
   (let ((map (make-sparse-keymap)))
@@ -78,24 +101,33 @@ is ever added at a line's end.  ARG is passed on to the comment commands."
   (setq-local indent-tabs-mode nil)
   (setq-local font-lock-defaults '(blockcfg-font-lock-keywords t)))
 
+(defcustom blockcfg-script-folders nil
+  "Folders whose .src files are all blockcfg scripts, whatever they hold
+(a new empty file, or one that begins with the mistake the checker finds).
+Each is a folder name; the files below it count too."
+  :type '(repeat directory))
+
 (defun blockcfg--script-p ()
-  "Whether the buffer is a .src file whose first line that is neither
-empty nor a comment, of its first 50, is a function header."
+  "Whether the buffer is a blockcfg script: a .src file in one of
+`blockcfg-script-folders', a new empty .src file, or a .src file with a
+function header among its first 50 lines."
   (and buffer-file-name
        (string-match-p "\\.src\\'" buffer-file-name)
-       (save-excursion
-         (goto-char (point-min))
-         (let ((seen 0) (found nil) (done nil))
-           (while (and (not done) (< seen 50) (not (eobp)))
-             (cond ((looking-at "^ *\\(//.*\\)?$"))
-                   ((looking-at "^ *function ") (setq found t done t))
-                   (t (setq done t)))
-             (setq seen (1+ seen))
-             (forward-line 1))
-           found))))
+       (or (seq-some (lambda (folder) (file-in-directory-p buffer-file-name folder)) blockcfg-script-folders)
+           (and (= (point-min) (point-max)) (not (file-exists-p buffer-file-name)))
+           (save-excursion
+             (goto-char (point-min))
+             (re-search-forward "^ *function " (save-excursion (forward-line 50) (point)) t)))))
+
+(defun blockcfg--detect-after-save ()
+  "A .src file written as a script for the first time becomes one."
+  (when (and (not (derived-mode-p 'blockcfg-mode)) (blockcfg--script-p))
+    (blockcfg-mode)))
 
 ;;;###autoload
 (add-to-list 'magic-mode-alist '(blockcfg--script-p . blockcfg-mode))
+;;;###autoload
+(add-hook 'after-save-hook #'blockcfg--detect-after-save)
 
 (with-eval-after-load 'eglot
   (add-to-list 'eglot-server-programs '(blockcfg-mode "blockcfg-lsp")))

@@ -32,6 +32,18 @@ function prefixes() {
   return { execPrefix: settings.get('execPrefix'), outputPrefix: settings.get('outputPrefix') };
 }
 
+// VS Code looks at a file's first line only; a .src file is a script also
+// when a later one of its first 50 lines is a header (the first may be the
+// mistake the checker finds) or when it is new and empty, and a file
+// written as a script for the first time becomes one.
+function adoptScript(document) {
+  if (document.languageId !== 'plaintext' || !document.fileName.endsWith('.src')) return;
+  const lines = Math.min(document.lineCount, 50);
+  let script = document.getText().length === 0;
+  for (let line = 0; line < lines && !script; line++) script = /^ *function /.test(document.lineAt(line).text);
+  if (script) vscode.languages.setTextDocumentLanguage(document, 'blockcfg');
+}
+
 // The server runs the translator on the saved file and says what came of it.
 async function translate(document) {
   if (!document || document.languageId !== 'blockcfg' || document.uri.scheme !== 'file') {
@@ -56,16 +68,19 @@ function activate(context) {
   const command = serverCommand(context.extensionPath);
   client = new LanguageClient('blockcfg', 'blockcfg', { command, args: ['--stdio'] }, {
     documentSelector: [{ language: 'blockcfg' }],
-    initializationOptions: prefixes(),
+    initializationOptions: { ...prefixes(), inlayHints: vscode.workspace.getConfiguration('blockcfg').get('inlayHints') },
     synchronize: { configurationSection: 'blockcfg' },
   });
   context.subscriptions.push(
     vscode.commands.registerCommand('blockcfg.translateCurrent', () =>
       translate(vscode.window.activeTextEditor && vscode.window.activeTextEditor.document)),
     vscode.workspace.onDidSaveTextDocument((document) => {
+      adoptScript(document);
       if (document.languageId === 'blockcfg' && vscode.workspace.getConfiguration('blockcfg').get('translateOnSave'))
         translate(document);
-    }));
+    }),
+    vscode.workspace.onDidOpenTextDocument(adoptScript));
+  vscode.workspace.textDocuments.forEach(adoptScript);
   return client.start();
 }
 
