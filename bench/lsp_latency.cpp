@@ -1,6 +1,7 @@
-// The language server's latency: after a one-line edit in a document of
-// 10,000 lines, the time until its new diagnostics are ready to publish,
-// and the server's resident memory against the document's size.
+// The language server's latency: after a one-character edit inside a
+// function of a document of 1,000, 10,000 and 100,000 lines, the time
+// until its new diagnostics are ready to publish, and the server's
+// resident memory against the document's size.
 //   bench_lsp_latency [EDITS]
 #include <algorithm>
 #include <chrono>
@@ -37,13 +38,13 @@ long resident_kb() {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    int edits = argc > 1 ? std::atoi(argv[1]) : 200;
+// The median and 95th percentile of one-character edits in a document of
+// `lines` lines: a statement's letter typed and taken back, in the middle.
+void measure(int lines, int edits) {
     lsp_server server;
     handle_message(server, R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})");
-    std::string text = document(10000);
+    std::string text = document(lines);
+    int functions = lines / 53;
     long before = resident_kb();
     handle_message(server,
                    json{{"jsonrpc", "2.0"},
@@ -52,20 +53,21 @@ int main(int argc, char** argv) {
                        .dump());
     std::vector<double> times;
     for (int i = 0; i < edits; ++i) {
-        // Alternately break and mend a brace in the middle: a space after it.
-        int line = (95 + i % 50) * 53 + 44;
-        json range = {{"start", {{"line", line}, {"character", 3}}},
-                      {"end", {{"line", line}, {"character", i % 2 ? 4 : 3}}}};
+        // Alternately type and take back a letter of a statement, in a
+        // function in the middle.
+        int line = (functions / 2 + i % 10) * 53 + 10;
+        json range = {{"start", {{"line", line}, {"character", 9}}},
+                      {"end", {{"line", line}, {"character", i % 2 ? 10 : 9}}}};
         std::string change = json{{"jsonrpc", "2.0"},
                                   {"method", "textDocument/didChange"},
                                   {"params",
                                    {{"textDocument", {{"uri", "file:///big.src"}, {"version", i + 2}}},
-                                    {"contentChanges", json::array({{{"range", range}, {"text", i % 2 ? "" : " "}}})}}}}
+                                    {"contentChanges", json::array({{{"range", range}, {"text", i % 2 ? "" : "x"}}})}}}}
                                  .dump();
         auto start = std::chrono::steady_clock::now();
         std::vector<std::string> out = handle_message(server, change);
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        if (out.size() != 1) return 1;
+        if (out.size() != 1) std::exit(1);
     }
     std::sort(times.begin(), times.end());
     std::printf(
@@ -74,5 +76,12 @@ int main(int argc, char** argv) {
         static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')),
         static_cast<double>(text.size()) / 1048576.0, times[times.size() / 2], times[times.size() * 95 / 100],
         static_cast<double>(resident_kb() - before) / 1024.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int edits = argc > 1 ? std::atoi(argv[1]) : 200;
+    for (int lines : {1000, 10000, 100000}) measure(lines, edits);
     return 0;
 }

@@ -5,7 +5,8 @@
 // messages, and formatting it again must change nothing. Its fixes must give
 // no new diagnostic, and fixing again must change nothing. A source with no
 // diagnostic is given one mistake writers make, which its fixes must mend
-// into it or leave reported. Every file a run writes lands in one scratch
+// into it or leave reported. A check that follows an edit of a statement's
+// words must be the check of the edited source. Every file a run writes lands in one scratch
 // folder, emptied after each input: a function name can hold no separator,
 // so no output escapes it.
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "tests/agreement.h"
+#include "tests/edit_guarantee.h"
 #include "tests/fix_guarantee.h"
 #include "tests/format_guarantee.h"
 #include "tests/mistake_guarantee.h"
@@ -53,6 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wrong = fix_guarantee_broken(std::string(reinterpret_cast<const char*>(data), size));
     if (!wrong.empty()) {
         std::fprintf(stderr, "--fix broke its promise: %s\n", wrong.c_str());
+        std::abort();
+    }
+    wrong =
+        edit_guarantee(std::string(reinterpret_cast<const char*>(data), size), static_cast<unsigned>(size), 4).broken;
+    if (!wrong.empty()) {
+        std::fprintf(stderr, "a followed check is not the check of the edited source: %s\n", wrong.c_str());
         std::abort();
     }
     wrong =

@@ -1,12 +1,35 @@
 #include "lsp/analysis.h"
 
 #include "check/checker.h"
+#include "check/statement_edit.h"
 #include "syntax/source.h"
 
 // The checker reads its own copy of the bytes: a check result keeps what
 // it read, for the lines it points at.
 document_analysis::document_analysis(const lsp_document& document, position_encoding encoding)
     : map(document, encoding), checked(check_source(source_from_text(map.source()), max_published, document.path)) {}
+
+document_analysis::document_analysis(const lsp_document& document, position_encoding encoding, check_result followed)
+    : map(document, encoding), checked(std::move(followed)) {}
+
+void change_document(lsp_document& document, position_encoding encoding,
+                     const std::vector<text_document_content_change>& changes) {
+    std::shared_ptr<document_analysis> before = document.analysis;
+    bool one_edit =
+        before && changes.size() == 1 && changes[0].range && before->map.reading == source_reading::editor_text;
+    std::size_t from = 0, to = 0;
+    if (one_edit) {
+        from = before->map.editor.offset(changes[0].range->start);
+        to = before->map.editor.offset(changes[0].range->end);
+        if (to < from) std::swap(from, to);
+    }
+    apply_changes(document, encoding, changes);
+    if (!one_edit || before.use_count() != 1) return;
+    check_result checked = std::move(before->checked);
+    before.reset();
+    if (follow_statement_edit(checked, from, to, changes[0].text))
+        document.analysis = std::make_shared<document_analysis>(document, encoding, std::move(checked));
+}
 
 document_analysis& analysis_of(lsp_document& document, position_encoding encoding) {
     if (!document.analysis) document.analysis = std::make_shared<document_analysis>(document, encoding);

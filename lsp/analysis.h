@@ -26,7 +26,16 @@ struct document_analysis {
     std::optional<script_index> names{};
 
     document_analysis(const lsp_document& document, position_encoding encoding);
+    // Of a version whose check followed the edit from the version before.
+    document_analysis(const lsp_document& document, position_encoding encoding, check_result followed);
 };
+
+// The analysis of the document after `changes`, which `apply` makes: where
+// they are one edit of a statement's words, the check of the version before
+// follows it (check/statement_edit.h), which costs what the places take to
+// move; otherwise it is made when a feature first asks.
+void change_document(lsp_document& document, position_encoding encoding,
+                     const std::vector<text_document_content_change>& changes);
 
 // The analysis of the document's current text, made now where it has none.
 document_analysis& analysis_of(lsp_document& document, position_encoding encoding);

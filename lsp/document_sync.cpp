@@ -2,6 +2,7 @@
 // closes, each followed by their diagnostics.
 #include "lsp/features.h"
 
+#include "lsp/analysis.h"
 #include "lsp/file_uris.h"
 #include "platform/platform.h"
 #include "syntax/source_lines.h"
@@ -32,6 +33,7 @@ published did_open(lsp_server& server, const did_open_params& params) {
     const text_document_item& item = params.text_document;
     lsp_document opened{item.text, item.version.value_or(0)};
     opened.path = path_of_uri(item.uri).value_or("");
+    opened.lines = std::make_shared<const std::vector<std::size_t>>(protocol_line_starts(opened.text));
     read_file_of(item.uri, opened);
     server.documents[item.uri] = std::move(opened);
     auto on_disk = server.workspace.on_disk.find(server.documents[item.uri].path);
@@ -43,7 +45,7 @@ published did_open(lsp_server& server, const did_open_params& params) {
 published did_change(lsp_server& server, const did_change_params& params) {
     lsp_document& document = document_of(server.documents, params.text_document.uri);
     long long version = params.version.value_or(document.version + 1);
-    apply_changes(document, server.encoding, params.content_changes);
+    change_document(document, server.encoding, params.content_changes);
     document.version = version;
     server.workspace.together_current = false;
     return publish_changed(server, params.text_document.uri);

@@ -8,19 +8,23 @@
 #include "syntax/source.h"
 #include "syntax/diagnostics.h"
 
-document_view::document_view(std::string_view whole, position_encoding e)
+document_view::document_view(std::string_view whole, position_encoding e) : document_view(whole, e, nullptr) {}
+
+document_view::document_view(std::string_view whole, position_encoding e,
+                             std::shared_ptr<const std::vector<std::size_t>> starts)
     : whole_text(whole),
       text(whole.substr(0, input_end(whole))),
-      protocol_lines(protocol_line_starts(whole)),
+      line_starts(starts ? std::move(starts)
+                         : std::make_shared<const std::vector<std::size_t>>(protocol_line_starts(whole))),
       encoding(e) {}
 
 lsp_position document_view::position(std::size_t offset) const {
-    text_position p = position_of(whole_text, protocol_lines, offset, encoding);
+    text_position p = position_of(whole_text, *line_starts, offset, encoding);
     return {p.line, p.character};
 }
 
 std::size_t document_view::offset(lsp_position position) const {
-    return offset_of(whole_text, protocol_lines, {position.line, position.character}, encoding);
+    return offset_of(whole_text, *line_starts, {position.line, position.character}, encoding);
 }
 
 std::pair<std::size_t, std::size_t> document_view::line_around(std::size_t offset) const {
@@ -142,8 +146,36 @@ struct edit_run {
 
 // The changes apply to a copy, which replaces the document only once they
 // all applied: a change is taken whole or not at all.
+namespace {
+
+bool has_line_end(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
+// One edit within a line, made in place: the lines after it move by what
+// it adds or takes, and none is found again.
+bool edit_within_line(lsp_document& document, position_encoding encoding, const text_document_content_change& change) {
+    if (!change.range || !document.lines || has_line_end(change.text)) return false;
+    lsp_range range = *change.range;
+    if (before(range.end, range.start)) std::swap(range.start, range.end);
+    document_view view = view_of(document, encoding);
+    std::size_t from = view.offset(range.start), to = view.offset(range.end);
+    if (has_line_end(std::string_view(document.text).substr(from, to - from))) return false;
+    std::ptrdiff_t by = static_cast<std::ptrdiff_t>(change.text.size()) - static_cast<std::ptrdiff_t>(to - from);
+    auto lines = std::make_shared<std::vector<std::size_t>>(*document.lines);
+    for (auto start = std::upper_bound(lines->begin(), lines->end(), from); start != lines->end(); ++start)
+        *start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(*start) + by);
+    document.text.replace(from, to - from, change.text);
+    document.lines = std::move(lines);
+    return true;
+}
+
+}  // namespace
+
 void apply_changes(lsp_document& document, position_encoding encoding,
                    const std::vector<text_document_content_change>& changes) {
+    if (changes.size() == 1 && edit_within_line(document, encoding, changes[0])) {
+        document.analysis.reset();
+        return;
+    }
     std::string text = document.text;
     edit_run run{text, encoding};
     for (const text_document_content_change& change : changes) {
@@ -166,5 +198,6 @@ void apply_changes(lsp_document& document, position_encoding encoding,
     }
     run.flush();
     document.text = std::move(text);
+    document.lines = std::make_shared<const std::vector<std::size_t>>(protocol_line_starts(document.text));
     document.analysis.reset();
 }

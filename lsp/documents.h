@@ -33,6 +33,10 @@ struct lsp_document {
     // The file's path, where its URI names one: the checker checks the
     // names of the function files written beside it.
     std::string path{};
+    // Where the text's lines start, by the protocol's line ends, where it
+    // is known: an edit within a line moves them rather than finding them
+    // again.
+    std::shared_ptr<const std::vector<std::size_t>> lines{};
     // What the features read of this version, made when one first asks
     // and dropped at the next change.
     std::shared_ptr<document_analysis> analysis{};
@@ -45,10 +49,14 @@ using document_store = std::map<std::string, lsp_document, std::less<>>;
 struct document_view {
     std::string_view whole_text;
     std::string_view text;
-    std::vector<std::size_t> protocol_lines;
+    std::shared_ptr<const std::vector<std::size_t>> line_starts;  // by the protocol's line ends
     position_encoding encoding;
 
     document_view(std::string_view whole, position_encoding e);
+    // With the line starts already known (null: found now).
+    document_view(std::string_view whole, position_encoding e, std::shared_ptr<const std::vector<std::size_t>> starts);
+
+    const std::vector<std::size_t>& protocol_lines() const { return *line_starts; }
 
     lsp_position position(std::size_t offset) const;
     std::size_t offset(lsp_position position) const;
@@ -61,6 +69,11 @@ struct document_view {
 
 // The open document of that URI; bad_params when it is not open.
 lsp_document& document_of(document_store& documents, const std::string& uri);
+
+// The view of a document's current text, with its known line starts.
+inline document_view view_of(const lsp_document& document, position_encoding encoding) {
+    return document_view(document.text, encoding, document.lines);
+}
 
 // didChange's contentChanges, in order: each the whole text, or a range and
 // its replacement.

@@ -37,8 +37,15 @@ std::size_t line_end(std::string_view text, const std::vector<std::size_t>& star
 
 }  // namespace
 
+// Most texts end their lines with LF alone: a search for each LF finds
+// them many bytes at a time. Any CR makes it a test of every byte.
 std::vector<std::size_t> protocol_line_starts(std::string_view text) {
     std::vector<std::size_t> starts{0};
+    if (text.find('\r') == std::string_view::npos) {
+        for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
+            starts.push_back(at + 1);
+        return starts;
+    }
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
         if (text[i] == '\n' || text[i] == '\r') starts.push_back(i + 1);

@@ -68,19 +68,19 @@ source_reading reading_of(const lsp_document& document) {
 // same lines with the same bytes and other line ends: the same line, the
 // same byte of it (a column in characters would count otherwise).
 std::size_t same_place(const document_view& from, const document_view& to, std::size_t at) {
-    const std::vector<std::size_t>& starts = from.protocol_lines;
+    const std::vector<std::size_t>& starts = from.protocol_lines();
     std::size_t line =
         static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
-    if (line >= to.protocol_lines.size()) return to.whole_text.size();
-    std::size_t start = to.protocol_lines[line];
-    std::size_t end = line + 1 < to.protocol_lines.size() ? to.protocol_lines[line + 1] : to.whole_text.size();
+    if (line >= to.protocol_lines().size()) return to.whole_text.size();
+    std::size_t start = to.protocol_lines()[line];
+    std::size_t end = line + 1 < to.protocol_lines().size() ? to.protocol_lines()[line + 1] : to.whole_text.size();
     return std::min(start + (at - starts[line]), end);
 }
 
 }  // namespace
 
 source_map::source_map(const lsp_document& document, position_encoding encoding)
-    : reading(reading_of(document)), editor(document.text, encoding) {
+    : reading(reading_of(document)), editor(view_of(document, encoding)) {
     switch (reading) {
     case source_reading::editor_text: borrowed = document.text; break;
     case source_reading::hidden_mark:

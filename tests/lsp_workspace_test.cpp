@@ -361,3 +361,47 @@ TEST(lsp_names, every_block_the_translator_creates_is_found_by_its_name) {
     }
     fs::remove_all(dir);
 }
+
+// Typing into a document gives, edit after edit, what opening its text
+// afresh gives: whatever the server follows of an edit and whatever it
+// checks again.
+TEST(lsp_names, every_edit_publishes_what_a_fresh_check_publishes) {
+    std::mt19937 random(test_seed(20270104));
+    json utf8 = {{"general", {{"positionEncodings", {"utf-8"}}}}};
+    const std::string pieces[] = {"x", " ", "\"", "y z", "{", "}", "\n", "\\", ""};
+    for (int round = 0; round < 12; ++round) {
+        std::string text = random_correct_source(random) + random_source(random, true);
+        std::erase(text, '\r');  // positions here count lines by LF
+        lsp_server server = initialized(utf8);
+        std::string uri = "file:///w/typed.src";
+        open_document(server, uri, text);
+        for (int edit = 0; edit < 40; ++edit) {
+            std::size_t from = text.empty() ? 0 : random() % text.size();
+            std::size_t to = std::min(text.size(), from + random() % 2);
+            // A letter is not cut in two: the client sends characters.
+            auto inside = [&](std::size_t at) {
+                return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+            };
+            while (inside(from)) --from;
+            while (inside(to)) ++to;
+            std::string inserted = pieces[random() % std::size(pieces)];
+            auto place = [&](std::size_t at) {
+                std::size_t line = static_cast<std::size_t>(
+                    std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+                std::size_t start = text.rfind('\n', at == 0 ? 0 : at - 1);
+                start = at == 0 || start == std::string::npos ? 0 : start + 1;
+                return position(line, at - start);
+            };
+            json range = {{"start", place(from)}, {"end", place(to)}};
+            std::vector<json> published =
+                notify(server, "textDocument/didChange",
+                       {{"textDocument", {{"uri", uri}, {"version", edit + 2}}},
+                        {"contentChanges", json::array({{{"range", range}, {"text", inserted}}})}});
+            text.replace(from, to - from, inserted);
+            lsp_server fresh = initialized(utf8);
+            std::vector<json> expected = open_document(fresh, uri, text);
+            ASSERT_EQ(published.size(), 1u);
+            ASSERT_EQ(published[0]["params"]["diagnostics"], expected[0]["params"]["diagnostics"]) << text;
+        }
+    }
+}

@@ -1,0 +1,112 @@
+#include "check/statement_edit.h"
+
+#include "check/statement_checks.h"
+#include "syntax/keywords.h"
+#include "syntax/source_lines.h"
+
+namespace {
+
+// Bytes that mean the same in every place of a statement's words: no line
+// end, no backslash (which may continue a line), no quote of another script
+// or invisible letter (the bytes of UTF-8 past ASCII), no zero byte.
+bool is_plain(std::string_view bytes) {
+    for (char c : bytes)
+        if (c < 0x20 || c > 0x7E || c == '\\') return false;
+    return true;
+}
+
+// Whether a line's text is read as an ordinary statement wherever it
+// stands in a script that translates: none of the lines that open, close
+// or skip, nor one a check looks at more closely.
+bool is_ordinary_statement(std::string_view text) {
+    if (text.ends_with('\r')) text.remove_suffix(1);
+    if (text.empty() || text == open_brace || text == close_brace) return false;
+    for (std::string_view lead :
+         {comment_mark, conditional_keyword, loop_keyword, else_keyword, header_keyword, exec_command})
+        if (text.starts_with(lead)) return false;
+    return statement_check_of(text) == nullptr && !may_continue(text);
+}
+
+// Whether a line's words mean nothing to the checks of other lines: no
+// zero byte (which cuts the line), no end of a comment of another language
+// that a check of an earlier line looks for, and no letter of more than
+// one byte that the edit at [from, to) would cut.
+bool reads_alone(std::string_view line, std::size_t from, std::size_t to) {
+    if (line.find('\0') != std::string_view::npos || line.find("*/") != std::string_view::npos) return false;
+    auto single = [&](std::size_t at) { return at >= line.size() || static_cast<unsigned char>(line[at]) < 0x80; };
+    return (from == 0 || single(from - 1)) && single(to);
+}
+
+struct mover {
+    std::size_t from, to;
+    std::ptrdiff_t by;
+
+    void move(std::size_t& at) const {
+        if (at == byte_range::nowhere || at < from) return;
+        at = at >= to ? static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + by) : from;
+    }
+    void move(byte_range& range) const {
+        move(range.from);
+        move(range.to);
+    }
+};
+
+void move_names(block_names& names, const mover& m) {
+    for (function_header& header : names.headers) m.move(header.at);
+    for (nested_block& block : names.nested) m.move(block.at);
+    for (std::vector<bare_word>* words : {&names.words, &names.argued, &names.calls})
+        for (bare_word& word : *words) m.move(word.at);
+}
+
+}  // namespace
+
+bool follow_statement_edit(check_result& result, std::size_t from, std::size_t to, std::string_view inserted) {
+    std::string& data = result.data;
+    if (from > to || to > data.size() || result.more != 0) return false;
+    if (!is_plain(std::string_view(data).substr(from, to - from)) || !is_plain(inserted)) return false;
+    for (const diagnostic& d : result.diagnostics)
+        if (level_of(d) == severity::error) return false;  // the walk stopped: it may read on now
+    std::size_t line = line_start_at(data, from);
+    std::string_view raw = raw_line_at(data, line);
+    if (raw.ends_with('\r')) raw.remove_suffix(1);
+    std::size_t text = line + std::min(text_column(raw) - 1, raw.size());
+    std::string_view before = raw.substr(text - line);
+    if (to > line + raw.size()) return false;  // into the line's end
+    std::size_t blank = first_blank(before);
+    // The first word and the blank after it stay as they are.
+    if (blank == std::string_view::npos || from <= text + blank || !is_ordinary_statement(before)) return false;
+    std::string after(before);
+    after.replace(from - text, to - from, inserted);
+    if (!is_ordinary_statement(after) || !reads_alone(before, from - text, to - text) || !reads_alone(after, 0, 0))
+        return false;
+    // A diagnostic that points at the line, or whose fix changes it, was
+    // made of what the line held.
+    std::size_t line_end = line + raw.size();
+    auto on_line = [&](std::size_t at) { return at != byte_range::nowhere && at >= line && at <= line_end; };
+    for (const diagnostic& d : result.diagnostics) {
+        if (on_line(d.where.from) || on_line(d.where.to)) return false;
+        for (const note& n : d.notes)
+            if (n.file.empty() && (on_line(n.where.from) || on_line(n.where.to))) return false;
+        for (const source_fix& fix : d.fixes)
+            for (const text_edit& edit : fix.edits)
+                if (on_line(edit.from) || on_line(edit.to) || (edit.from < line && edit.to > line_end)) return false;
+    }
+
+    mover m{from, to, static_cast<std::ptrdiff_t>(inserted.size()) - static_cast<std::ptrdiff_t>(to - from)};
+    for (diagnostic& d : result.diagnostics) {
+        m.move(d.where);
+        for (note& n : d.notes)
+            if (n.file.empty()) m.move(n.where);
+        for (source_fix& fix : d.fixes)
+            for (text_edit& edit : fix.edits) {
+                m.move(edit.from);
+                m.move(edit.to);
+            }
+    }
+    move_names(result.names, m);
+    for (warning_directive& directive : result.directives) m.move(directive.target);
+    for (std::size_t& start : result.lines.starts)
+        if (start > from) m.move(start);
+    data.replace(from, to - from, inserted);
+    return true;
+}
