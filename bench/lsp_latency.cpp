@@ -1,12 +1,15 @@
 // The language server's latency: after a one-character edit inside a
 // function of a document of 1,000, 10,000 and 100,000 lines, the time
 // until its new diagnostics are ready to publish, and the server's
-// resident memory against the document's size.
+// resident memory against the document's size; then a workspace of 50
+// scripts of 2,000 lines each calling each other's functions: the time to
+// open it, to rename a function across it, and of an edit there.
 //   bench_lsp_latency [EDITS]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -78,10 +81,84 @@ void measure(int lines, int edits) {
         static_cast<double>(resident_kb() - before) / 1024.0);
 }
 
+double milliseconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string uri_of(const std::filesystem::path& path) { return "file://" + path.generic_string(); }
+
+void measure_workspace(int edits) {
+    namespace fs = std::filesystem;
+    fs::path folder = fs::temp_directory_path() / "blockcfg-bench-workspace";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const int scripts = 50, functions = 50;  // of 40 lines each: 2,000 lines a script
+    for (int s = 0; s < scripts; ++s) {
+        std::string text;
+        for (int f = 0; f < functions; ++f) {
+            text += "function s" + std::to_string(s) + "_f" + std::to_string(f) +
+                    "\n{\n  sp_sc_flow_if \"$x\" == \"1\"\n  {\n";
+            for (int l = 0; l < 33; ++l) text += "    echo \"line " + std::to_string(l) + "\"\n";
+            text +=
+                "    sp_sc_exec_cvar s" + std::to_string((s + 1) % scripts) + "_f" + std::to_string(f) + "\n  }\n}\n";
+        }
+        std::ofstream(folder / ("s" + std::to_string(s) + ".src"), std::ios::binary) << text;
+    }
+    std::string opened = uri_of(folder / "s0.src");
+    std::ifstream in(folder / "s0.src", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto start = std::chrono::steady_clock::now();
+    lsp_server server;
+    handle_message(
+        server,
+        json{{"jsonrpc", "2.0"},
+             {"id", 1},
+             {"method", "initialize"},
+             {"params",
+              {{"capabilities", json::object()}, {"workspaceFolders", {{{"uri", uri_of(folder)}, {"name", "w"}}}}}}}
+            .dump());
+    handle_message(server, json{{"jsonrpc", "2.0"},
+                                {"method", "textDocument/didOpen"},
+                                {"params", {{"textDocument", {{"uri", opened}, {"version", 1}, {"text", text}}}}}}
+                               .dump());
+    double open_ms = milliseconds_since(start);
+    start = std::chrono::steady_clock::now();
+    std::vector<std::string> renamed = handle_message(server, json{{"jsonrpc", "2.0"},
+                                                                   {"id", 2},
+                                                                   {"method", "textDocument/rename"},
+                                                                   {"params",
+                                                                    {{"textDocument", {{"uri", opened}}},
+                                                                     {"position", {{"line", 0}, {"character", 10}}},
+                                                                     {"newName", "renamed_function"}}}}
+                                                                  .dump());
+    double rename_ms = milliseconds_since(start);
+    std::vector<double> times;
+    for (int i = 0; i < edits; ++i) {
+        json range = {{"start", {{"line", 10}, {"character", 9}}},
+                      {"end", {{"line", 10}, {"character", i % 2 ? 10 : 9}}}};
+        std::string change = json{{"jsonrpc", "2.0"},
+                                  {"method", "textDocument/didChange"},
+                                  {"params",
+                                   {{"textDocument", {{"uri", opened}, {"version", i + 2}}},
+                                    {"contentChanges", json::array({{{"range", range}, {"text", i % 2 ? "" : "x"}}})}}}}
+                                 .dump();
+        start = std::chrono::steady_clock::now();
+        handle_message(server, change);
+        times.push_back(milliseconds_since(start));
+    }
+    std::sort(times.begin(), times.end());
+    std::printf(
+        "lsp workspace of %d scripts of 2,000 lines: opened in %.0f ms, a rename across it %.1f ms "
+        "(%zu bytes of reply), an edit %.2f ms (median)\n",
+        scripts, open_ms, rename_ms, renamed.empty() ? 0 : renamed[0].size(), times[times.size() / 2]);
+    fs::remove_all(folder);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int edits = argc > 1 ? std::atoi(argv[1]) : 200;
     for (int lines : {1000, 10000, 100000}) measure(lines, edits);
+    measure_workspace(edits / 4 > 0 ? edits / 4 : 1);
     return 0;
 }

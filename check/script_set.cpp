@@ -59,21 +59,23 @@ void check_variables(script_set& set) {
                 continue;
             }
             functions.emplace(header.name, defined_at{file, h});
-            // A nested block of an earlier script, or an earlier script's
-            // function named like one of this script's nested blocks.
-            for (std::size_t other = 0; other < file; ++other) {
-                const block_names& others = set.files[other].result.names;
-                if (const nested_block* block = find_nested_block(others, header.name))
+            // A nested block of an earlier script named like this function.
+            for (std::size_t other = 0; other < file; ++other)
+                if (const nested_block* block = find_nested_block(set.files[other].result.names, header.name))
                     set.report<diag::script_clash>(file, set.where(file, header.at), false, header.name,
                                                    set.name(other))
                         .note_in<diag::note_nested_block_opens>(set.name(other), set.where(other, block->at),
                                                                 header.name);
-                for (std::size_t o = 0; o < others.headers.size(); ++o) {
-                    const std::string& name = others.headers[o].name;
-                    if (const nested_block* block = find_nested_block(names, name))
-                        set.report<diag::script_clash>(file, set.where(file, block->at), true, name, set.name(other))
-                            .note_in<diag::note_function_defined>(set.name(other), set.where({other, o}), name);
-                }
+        }
+        // An earlier script's function named like one of this script's
+        // nested blocks: once for each, whatever this script defines.
+        for (std::size_t other = 0; other < file; ++other) {
+            const block_names& others = set.files[other].result.names;
+            for (std::size_t o = 0; o < others.headers.size(); ++o) {
+                const std::string& name = others.headers[o].name;
+                if (const nested_block* block = find_nested_block(names, name))
+                    set.report<diag::script_clash>(file, set.where(file, block->at), true, name, set.name(other))
+                        .note_in<diag::note_function_defined>(set.name(other), set.where({other, o}), name);
             }
         }
     }

@@ -37,76 +37,88 @@ bool reads_alone(std::string_view line, std::size_t from, std::size_t to) {
     return (from == 0 || single(from - 1)) && single(to);
 }
 
-struct mover {
-    std::size_t from, to;
-    std::ptrdiff_t by;
+void move(const statement_edit& e, std::size_t& at) {
+    if (at == byte_range::nowhere || at < e.from) return;
+    at = at >= e.to ? static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + e.by) : e.from;
+}
 
-    void move(std::size_t& at) const {
-        if (at == byte_range::nowhere || at < from) return;
-        at = at >= to ? static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + by) : from;
-    }
-    void move(byte_range& range) const {
-        move(range.from);
-        move(range.to);
-    }
-};
+void move(const statement_edit& e, byte_range& range) {
+    move(e, range.from);
+    move(e, range.to);
+}
 
-void move_names(block_names& names, const mover& m) {
-    for (function_header& header : names.headers) m.move(header.at);
-    for (nested_block& block : names.nested) m.move(block.at);
+void move_names(block_names& names, const statement_edit& e) {
+    for (function_header& header : names.headers) move(e, header.at);
+    for (nested_block& block : names.nested) move(e, block.at);
     for (std::vector<bare_word>* words : {&names.words, &names.argued, &names.calls})
-        for (bare_word& word : *words) m.move(word.at);
+        for (bare_word& word : *words) move(e, word.at);
 }
 
 }  // namespace
 
-bool follow_statement_edit(check_result& result, std::size_t from, std::size_t to, std::string_view inserted) {
-    std::string& data = result.data;
-    if (from > to || to > data.size() || result.more != 0) return false;
-    if (!is_plain(std::string_view(data).substr(from, to - from)) || !is_plain(inserted)) return false;
+std::optional<statement_edit> plan_statement_edit(const check_result& result, std::size_t from, std::size_t to,
+                                                  std::string_view inserted) {
+    std::string_view data = result.data;
+    if (from > to || to > data.size() || result.more != 0) return std::nullopt;
+    if (!is_plain(data.substr(from, to - from)) || !is_plain(inserted)) return std::nullopt;
     for (const diagnostic& d : result.diagnostics)
-        if (level_of(d) == severity::error) return false;  // the walk stopped: it may read on now
+        if (level_of(d) == severity::error) return std::nullopt;  // the walk stopped: it may read on now
     std::size_t line = line_start_at(data, from);
     std::string_view raw = raw_line_at(data, line);
     if (raw.ends_with('\r')) raw.remove_suffix(1);
     std::size_t text = line + std::min(text_column(raw) - 1, raw.size());
     std::string_view before = raw.substr(text - line);
-    if (to > line + raw.size()) return false;  // into the line's end
+    if (to > line + raw.size()) return std::nullopt;  // into the line's end
     std::size_t blank = first_blank(before);
     // The first word and the blank after it stay as they are.
-    if (blank == std::string_view::npos || from <= text + blank || !is_ordinary_statement(before)) return false;
+    if (blank == std::string_view::npos || from <= text + blank || !is_ordinary_statement(before)) return std::nullopt;
     std::string after(before);
     after.replace(from - text, to - from, inserted);
     if (!is_ordinary_statement(after) || !reads_alone(before, from - text, to - text) || !reads_alone(after, 0, 0))
-        return false;
-    // A diagnostic that points at the line, or whose fix changes it, was
-    // made of what the line held.
-    std::size_t line_end = line + raw.size();
-    auto on_line = [&](std::size_t at) { return at != byte_range::nowhere && at >= line && at <= line_end; };
-    for (const diagnostic& d : result.diagnostics) {
-        if (on_line(d.where.from) || on_line(d.where.to)) return false;
+        return std::nullopt;
+    statement_edit edit{line, line + raw.size(), from, to,
+                        static_cast<std::ptrdiff_t>(inserted.size()) - static_cast<std::ptrdiff_t>(to - from)};
+    if (touches_line(result.diagnostics, edit)) return std::nullopt;
+    return edit;
+}
+
+bool touches_line(const std::vector<diagnostic>& diagnostics, const statement_edit& e, std::string_view file) {
+    auto on_line = [&](std::size_t at) { return at != byte_range::nowhere && at >= e.line && at <= e.line_end; };
+    for (const diagnostic& d : diagnostics) {
+        if (file.empty() && (on_line(d.where.from) || on_line(d.where.to))) return true;
         for (const note& n : d.notes)
-            if (n.file.empty() && (on_line(n.where.from) || on_line(n.where.to))) return false;
+            if (n.file == file && (on_line(n.where.from) || on_line(n.where.to))) return true;
+        if (!file.empty()) continue;
         for (const source_fix& fix : d.fixes)
             for (const text_edit& edit : fix.edits)
-                if (on_line(edit.from) || on_line(edit.to) || (edit.from < line && edit.to > line_end)) return false;
+                if (on_line(edit.from) || on_line(edit.to) || (edit.from < e.line && edit.to > e.line_end)) return true;
     }
+    return false;
+}
 
-    mover m{from, to, static_cast<std::ptrdiff_t>(inserted.size()) - static_cast<std::ptrdiff_t>(to - from)};
-    for (diagnostic& d : result.diagnostics) {
-        m.move(d.where);
+void move_places(std::vector<diagnostic>& diagnostics, const statement_edit& e, std::string_view file) {
+    for (diagnostic& d : diagnostics) {
+        if (file.empty()) {
+            move(e, d.where);
+            for (source_fix& fix : d.fixes)
+                for (text_edit& edit : fix.edits) {
+                    move(e, edit.from);
+                    move(e, edit.to);
+                }
+        }
         for (note& n : d.notes)
-            if (n.file.empty()) m.move(n.where);
-        for (source_fix& fix : d.fixes)
-            for (text_edit& edit : fix.edits) {
-                m.move(edit.from);
-                m.move(edit.to);
-            }
+            if (n.file == file) move(e, n.where);
     }
-    move_names(result.names, m);
-    for (warning_directive& directive : result.directives) m.move(directive.target);
+}
+
+bool follow_statement_edit(check_result& result, std::size_t from, std::size_t to, std::string_view inserted) {
+    std::optional<statement_edit> edit = plan_statement_edit(result, from, to, inserted);
+    if (!edit) return false;
+    move_places(result.diagnostics, *edit);
+    move_names(result.names, *edit);
+    for (warning_directive& directive : result.directives) move(*edit, directive.target);
     for (std::size_t& start : result.lines.starts)
-        if (start > from) m.move(start);
-    data.replace(from, to - from, inserted);
+        if (start > from) move(*edit, start);
+    result.data.replace(from, to - from, inserted);
     return true;
 }

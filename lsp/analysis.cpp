@@ -12,8 +12,8 @@ document_analysis::document_analysis(const lsp_document& document, position_enco
 document_analysis::document_analysis(const lsp_document& document, position_encoding encoding, check_result followed)
     : map(document, encoding), checked(std::move(followed)) {}
 
-void change_document(lsp_document& document, position_encoding encoding,
-                     const std::vector<text_document_content_change>& changes) {
+std::optional<statement_edit> change_document(lsp_document& document, position_encoding encoding,
+                                              const std::vector<text_document_content_change>& changes) {
     std::shared_ptr<document_analysis> before = document.analysis;
     bool one_edit =
         before && changes.size() == 1 && changes[0].range && before->map.reading == source_reading::editor_text;
@@ -23,12 +23,15 @@ void change_document(lsp_document& document, position_encoding encoding,
         to = before->map.editor.offset(changes[0].range->end);
         if (to < from) std::swap(from, to);
     }
+    std::optional<statement_edit> edit =
+        one_edit ? plan_statement_edit(before->checked, from, to, changes[0].text) : std::nullopt;
     apply_changes(document, encoding, changes);
-    if (!one_edit || before.use_count() != 1) return;
+    if (!edit || before.use_count() != 1) return std::nullopt;
     check_result checked = std::move(before->checked);
     before.reset();
-    if (follow_statement_edit(checked, from, to, changes[0].text))
-        document.analysis = std::make_shared<document_analysis>(document, encoding, std::move(checked));
+    if (!follow_statement_edit(checked, from, to, changes[0].text)) return std::nullopt;
+    document.analysis = std::make_shared<document_analysis>(document, encoding, std::move(checked));
+    return edit;
 }
 
 document_analysis& analysis_of(lsp_document& document, position_encoding encoding) {

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "check/check_result.h"
+#include "check/statement_edit.h"
 #include "lsp/documents.h"
 #include "lsp/outline.h"
 #include "lsp/script_index.h"
@@ -34,8 +35,9 @@ struct document_analysis {
 // they are one edit of a statement's words, the check of the version before
 // follows it (check/statement_edit.h), which costs what the places take to
 // move; otherwise it is made when a feature first asks.
-void change_document(lsp_document& document, position_encoding encoding,
-                     const std::vector<text_document_content_change>& changes);
+// Returns the edit where its check followed it.
+std::optional<statement_edit> change_document(lsp_document& document, position_encoding encoding,
+                                              const std::vector<text_document_content_change>& changes);
 
 // The analysis of the document's current text, made now where it has none.
 document_analysis& analysis_of(lsp_document& document, position_encoding encoding);

@@ -25,6 +25,23 @@ void read_file_of(const std::string& uri, lsp_document& document) {
     if (find_lone_cr(bytes) != std::string::npos) document.lone_cr_file = std::move(bytes);
 }
 
+// What the checks together found follows an edit that the script's own
+// check followed, where none of it is about the edited line: such an edit
+// changes no name, and the checks together compare names only.
+bool follow_together(lsp_server& server, const std::string& uri, const lsp_document& document,
+                     const statement_edit& edit) {
+    lsp_workspace& workspace = server.workspace;
+    if (!checks_together(server) || !workspace.together_current) return false;
+    auto own = workspace.together.find(uri);
+    if (own == workspace.together.end() || touches_line(own->second, edit)) return false;
+    std::string name = document.path.empty() ? uri : script_name(server, document.path);
+    for (const auto& [other, diagnostics] : workspace.together)
+        if (touches_line(diagnostics, edit, name)) return false;
+    move_places(own->second, edit);
+    for (auto& [other, diagnostics] : workspace.together) move_places(diagnostics, edit, name);
+    return true;
+}
+
 }  // namespace
 
 // A script of the folders that an editor opens is taken under the
@@ -45,9 +62,10 @@ published did_open(lsp_server& server, const did_open_params& params) {
 published did_change(lsp_server& server, const did_change_params& params) {
     lsp_document& document = document_of(server.documents, params.text_document.uri);
     long long version = params.version.value_or(document.version + 1);
-    change_document(document, server.encoding, params.content_changes);
+    std::optional<statement_edit> followed = change_document(document, server.encoding, params.content_changes);
     document.version = version;
-    server.workspace.together_current = false;
+    if (!followed || !follow_together(server, params.text_document.uri, document, *followed))
+        server.workspace.together_current = false;
     return publish_changed(server, params.text_document.uri);
 }
 

@@ -364,19 +364,24 @@ TEST(lsp_names, every_block_the_translator_creates_is_found_by_its_name) {
 
 // Typing into a document gives, edit after edit, what opening its text
 // afresh gives: whatever the server follows of an edit and whatever it
-// checks again.
+// checks again, alone and among the scripts of a folder.
 TEST(lsp_names, every_edit_publishes_what_a_fresh_check_publishes) {
     std::mt19937 random(test_seed(20270104));
     json utf8 = {{"general", {{"positionEncodings", {"utf-8"}}}}};
     const std::string pieces[] = {"x", " ", "\"", "y z", "{", "}", "\n", "\\", ""};
+    scratch_folder folder;
+    write_bytes(folder.path / "hud" / "other.src", "function other_menu\n{\n  sp_sc_exec_cvar f1\n}\n");
     for (int round = 0; round < 12; ++round) {
-        std::string text = random_correct_source(random) + random_source(random, true);
+        bool together = round % 2 == 1;
+        auto server_for = [&]() { return together ? workspace_server(folder, utf8) : initialized(utf8); };
+        std::string text = "function g\n{\n  other_menu\n  other_menu now\n}\n" + random_correct_source(random) +
+                           random_source(random, true);
         std::erase(text, '\r');  // positions here count lines by LF
-        lsp_server server = initialized(utf8);
-        std::string uri = "file:///w/typed.src";
+        lsp_server server = server_for();
+        std::string uri = folder.uri("typed.src");
         open_document(server, uri, text);
         for (int edit = 0; edit < 40; ++edit) {
-            std::size_t from = text.empty() ? 0 : random() % text.size();
+            std::size_t from = random() % text.size();
             std::size_t to = std::min(text.size(), from + random() % 2);
             // A letter is not cut in two: the client sends characters.
             auto inside = [&](std::size_t at) {
@@ -388,9 +393,8 @@ TEST(lsp_names, every_edit_publishes_what_a_fresh_check_publishes) {
             auto place = [&](std::size_t at) {
                 std::size_t line = static_cast<std::size_t>(
                     std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
-                std::size_t start = text.rfind('\n', at == 0 ? 0 : at - 1);
-                start = at == 0 || start == std::string::npos ? 0 : start + 1;
-                return position(line, at - start);
+                std::size_t start = at == 0 ? std::string::npos : text.rfind('\n', at - 1);
+                return position(line, at - (start == std::string::npos ? 0 : start + 1));
             };
             json range = {{"start", place(from)}, {"end", place(to)}};
             std::vector<json> published =
@@ -398,10 +402,14 @@ TEST(lsp_names, every_edit_publishes_what_a_fresh_check_publishes) {
                        {{"textDocument", {{"uri", uri}, {"version", edit + 2}}},
                         {"contentChanges", json::array({{{"range", range}, {"text", inserted}}})}});
             text.replace(from, to - from, inserted);
-            lsp_server fresh = initialized(utf8);
+            lsp_server fresh = server_for();
             std::vector<json> expected = open_document(fresh, uri, text);
-            ASSERT_EQ(published.size(), 1u);
-            ASSERT_EQ(published[0]["params"]["diagnostics"], expected[0]["params"]["diagnostics"]) << text;
+            auto of_typed = [&](const std::vector<json>& all) {
+                for (const json& p : all)
+                    if (p["params"]["uri"] == uri) return p["params"]["diagnostics"];
+                return json();
+            };
+            ASSERT_EQ(of_typed(published), of_typed(expected)) << together << "\n" << text;
         }
     }
 }
