@@ -1,5 +1,5 @@
-// Starting another program, where the programs run as WebAssembly: there is
-// none to start, so the language server's translation says so.
+// What WebAssembly lacks: there is no other program to start, so the
+// language server's translation says so, and no folder of scripts.
 #include "platform/platform.h"
 
 namespace platform {
@@ -13,5 +13,8 @@ program_run run_program(const std::string&, const std::vector<std::string>&) {
     run.reason = "no program can be started from WebAssembly";
     return run;
 }
+
+// The page holds one script, in no folder of scripts.
+folder_files files_under(const std::string&, std::string_view, std::size_t) { return {}; }
 
 }  // namespace platform

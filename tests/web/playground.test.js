@@ -265,6 +265,49 @@ test('editing as people expect: Ctrl+/ comments lines, the writer\'s script is k
   await page.close();
 });
 
+// The names of the script through the editor's own commands: going to a
+// call's function, renaming it everywhere, completing a call, and each
+// block's console variable shown after its brace.
+test('definition, rename, completion and the blocks\' names in the editor', async () => {
+  const { page, errors } = await openPage(base);
+  const script = 'function menu\n{\n  sp_sc_flow_if ready\n  {\n    sp_sc_exec_cvar hud_flash\n  }\n}\n' +
+    'function hud_flash\n{\n  say flash\n}\n';
+  await setText(page, script);
+  const run = (line, column, action) => page.evaluate(([l, c, a]) => {
+    const editor = window.playground.editor;
+    editor.focus();
+    editor.setPosition({ lineNumber: l, column: c });
+    return editor.getAction(a).run();
+  }, [line, column, action]);
+  await run(5, 24, 'editor.action.revealDefinition');
+  await page.waitForFunction(() => window.playground.editor.getPosition().lineNumber === 8);
+
+  const version = await page.evaluate(() => window.playground.lastRefresh.version);
+  run(8, 12, 'editor.action.rename');
+  const box = page.locator('.rename-box input');
+  await box.waitFor();
+  await box.fill('hud_blink');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction((v) => window.playground.lastRefresh.version > v, version);
+  assert.strictEqual(await page.evaluate(() => window.playground.editor.getModel().getValue()),
+    script.replaceAll('hud_flash', 'hud_blink'));
+
+  await page.evaluate(() => {
+    const editor = window.playground.editor;
+    editor.executeEdits('test', [{ range: new window.playground.monaco.Range(5, 21, 5, 30), text: 'hu' }]);
+    editor.setPosition({ lineNumber: 5, column: 23 });
+    editor.focus();
+  });
+  await run(5, 23, 'editor.action.triggerSuggest');
+  await page.locator('.suggest-widget .monaco-list-row', { hasText: 'hud_blink' }).waitFor();
+  await page.keyboard.press('Escape');
+
+  await page.locator('#editor .view-lines', { hasText: 'menu_1' }).waitFor();
+  await page.screenshot({ path: path.join(artifacts, 'names.png') });
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
 // Every file a run writes is shown and zipped, wherever the output prefix
 // puts it; the prefix's folders are made as mkdir -p makes them.
 test('outputs outside the script\'s folder are shown and zipped', async () => {
