@@ -277,13 +277,13 @@ test('definition, rename, completion and the blocks\' names in the editor', asyn
     const editor = window.playground.editor;
     editor.focus();
     editor.setPosition({ lineNumber: l, column: c });
-    return editor.getAction(a).run();
+    editor.trigger('test', a, null);
   }, [line, column, action]);
   await run(5, 24, 'editor.action.revealDefinition');
   await page.waitForFunction(() => window.playground.editor.getPosition().lineNumber === 8);
 
   const version = await page.evaluate(() => window.playground.lastRefresh.version);
-  run(8, 12, 'editor.action.rename');
+  await run(8, 12, 'editor.action.rename');
   const box = page.locator('.rename-box input');
   await box.waitFor();
   await box.fill('hud_blink');

@@ -24,7 +24,6 @@ import 'monaco-editor/features/multicursor/register.js';
 import 'monaco-editor/features/wordHighlighter/register.js';
 import 'monaco-editor/features/referenceSearch/register.js';
 import 'monaco-editor/features/rename/register.js';
-import 'monaco-editor/features/suggest/register.js';
 import 'monaco-editor/features/snippet/register.js';
 import 'monaco-editor/features/inlayHints/register.js';
 import 'monaco-editor/features/cursorUndo/register.js';
@@ -34,6 +33,8 @@ import 'monaco-editor/features/codeEditor/register.js';
 // Ctrl+M: Tab moves the focus instead of indenting, so that a keyboard
 // leaves the editor.
 import 'monaco-editor/editor/contrib/toggleTabFocusMode/browser/toggleTabFocusMode.js';
+// Completion's list, which no feature module of Monaco's brings.
+import 'monaco-editor/editor/contrib/suggest/browser/suggestController.js';
 import * as vsctm from 'vscode-textmate';
 import * as oniguruma from 'vscode-oniguruma';
 import { zipFiles } from './zip.js';
@@ -156,11 +157,14 @@ const tokenStyles = [
   ['invalid.illegal', 'b3261e', 'ff7b72', 'underline'],
   ['invalid.deprecated', 'a04400', 'f0883e', 'italic underline'],
 ];
-for (const [theme, base, column, lineNumbers] of [['blockcfg', 'vs', 1, '#5f6b76'], ['blockcfg-dark', 'vs-dark', 2, '#8b949e']]) {
+// The blocks' names after each '{' are hints, not text, and as readable.
+for (const [theme, base, column, lineNumbers, hint, hintBackground] of [
+  ['blockcfg', 'vs', 1, '#5f6b76', '#444c56', '#eef0f2'], ['blockcfg-dark', 'vs-dark', 2, '#8b949e', '#c9d1d9', '#30363d']]) {
   monaco.editor.defineTheme(theme, {
     base, inherit: true,
     rules: tokenStyles.map((style) => ({ token: style[0], foreground: style[column], ...(style[3] ? { fontStyle: style[3] } : {}) })),
-    colors: { 'editorLineNumber.foreground': lineNumbers, 'editorLineNumber.dimmedForeground': lineNumbers },
+    colors: { 'editorLineNumber.foreground': lineNumbers, 'editorLineNumber.dimmedForeground': lineNumbers,
+      'editorInlayHint.foreground': hint, 'editorInlayHint.background': hintBackground },
   });
 }
 
