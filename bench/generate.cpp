@@ -120,11 +120,35 @@ void many(writer& w, int scale) {
     }
 }
 
+// Numbered functions, each calling a variable set elsewhere whose name is
+// its own and a suffix: three edits from every function's name, and
+// sharing a long prefix with all of them.
+void numbered(writer& w, int scale) {
+    for (int f = 0; f < scale * 16000; ++f) {
+        w.line(0, "function menu_item_" + std::to_string(f));
+        w.line(0, "{");
+        w.line(1, "sp_sc_exec_cvar menu_item_" + std::to_string(f) + "_state");
+        w.line(0, "}");
+    }
+}
+
+// The same functions, each calling the next one misspelt: a warning each.
+void misspelt(writer& w, int scale) {
+    int functions = scale * 16000;
+    for (int f = 0; f < functions; ++f) {
+        w.line(0, "function menu_item_" + std::to_string(f));
+        w.line(0, "{");
+        w.line(1, "sp_sc_exec_cvar menu_itme_" + std::to_string((f + 1) % functions));
+        w.line(0, "}");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fputs("usage: bench_generate typical|million|dense|deep|many|denseline SCALE OUTPUT\n", stderr);
+        std::fputs("usage: bench_generate typical|million|dense|deep|many|denseline|numbered|misspelt SCALE OUTPUT\n",
+                   stderr);
         return 2;
     }
     std::string shape = argv[1];
@@ -142,6 +166,10 @@ int main(int argc, char** argv) {
         many(w, scale);
     else if (shape == "denseline")
         denseline(w, scale);
+    else if (shape == "numbered")
+        numbered(w, scale);
+    else if (shape == "misspelt")
+        misspelt(w, scale);
     else
         return 2;
     std::FILE* out = std::fopen(argv[3], "wb");

@@ -15,7 +15,7 @@ std::optional<name_index> index_names(const std::vector<std::string_view>& names
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return names[a] < names[b]; });
     name_index index;
     std::vector<name_index::node>& nodes = index.nodes;
-    nodes.push_back({'\0', 0, name_index::none});
+    nodes.push_back({'\0', 0, name_index::none, 0});
     std::vector<std::uint32_t> path{0};  // the nodes from the root to the last one made
     auto leave = [&] {
         nodes[path.back()].size = static_cast<std::uint32_t>(nodes.size() - path.back());
@@ -30,10 +30,12 @@ std::optional<name_index> index_names(const std::vector<std::string_view>& names
         while (path.size() > shared + 1) leave();
         for (std::size_t i = shared; i < name.size(); ++i) {
             path.push_back(static_cast<std::uint32_t>(nodes.size()));
-            nodes.push_back({name[i], 0, name_index::none});
+            nodes.push_back({name[i], 0, name_index::none, 0});
         }
         // Of equal names, sorted stably, the first keeps the node.
         if (nodes[path.back()].entry == name_index::none) nodes[path.back()].entry = entry;
+        for (std::uint32_t on_path : path)
+            nodes[on_path].longest = std::max(nodes[on_path].longest, static_cast<std::uint32_t>(name.size()));
         last = name;
     }
     while (!path.empty()) leave();
@@ -101,8 +103,10 @@ struct rows_of_word {
 
 }  // namespace
 
-nearest_name find_nearest(const name_index& index, std::string_view word, std::size_t limit) {
-    limit = std::min(limit, name_index::max_limit);
+namespace {
+
+// The search within exactly `limit` edits.
+nearest_name find_within(const name_index& index, std::string_view word, std::size_t limit) {
     rows_of_word rows{word, static_cast<std::uint8_t>(limit + 1)};
     const std::vector<name_index::node>& nodes = index.nodes;
     auto end = static_cast<std::ptrdiff_t>(word.size());
@@ -116,6 +120,10 @@ nearest_name find_nearest(const name_index& index, std::string_view word, std::s
     std::vector<band> path_rows{rows.first()};
     consider(nodes[0].entry, rows.at(path_rows[0], 0, end));
     for (std::uint32_t i = 1; i < nodes.size();) {
+        if (nodes[i].longest + limit < word.size()) {
+            i += nodes[i].size;  // every name below is too short
+            continue;
+        }
         while (path.back() + nodes[path.back()].size <= i) {
             path.pop_back();
             path_rows.pop_back();
@@ -134,4 +142,18 @@ nearest_name find_nearest(const name_index& index, std::string_view word, std::s
         ++i;
     }
     return best;
+}
+
+}  // namespace
+
+// A search within fewer edits leaves far more of the trie: the nearest
+// name is looked for within 0 edits, then 1, then the limit, and the first
+// search that finds one has found the least distance.
+nearest_name find_nearest(const name_index& index, std::string_view word, std::size_t limit) {
+    limit = std::min(limit, name_index::max_limit);
+    for (std::size_t within = 0; within <= limit; ++within) {
+        nearest_name found = find_within(index, word, within);
+        if (found.entry != name_index::none) return found;
+    }
+    return {name_index::none, limit + 1};
 }

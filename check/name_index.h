@@ -4,7 +4,9 @@
 // without comparing the word with each name: the names in a trie, kept in
 // pre-order, which the search walks with the rows of the edit table, each
 // row only the columns near its diagonal, leaving every subtree whose row
-// is past the limit. A script of thousands of functions that calls
+// is past the limit or whose names are all too short to be within it (a
+// distance is never below the difference in length, and numbered names
+// share long prefixes with calls of longer words). A script of thousands of functions that calls
 // thousands of variables it does not define costs a few nodes per call.
 
 #include <cstddef>
@@ -16,8 +18,9 @@
 struct name_index {
     struct node {
         char letter;
-        std::uint32_t size;   // the nodes of its subtree, itself included
-        std::uint32_t entry;  // the name that ends here, or `none`
+        std::uint32_t size;     // the nodes of its subtree, itself included
+        std::uint32_t entry;    // the name that ends here, or `none`
+        std::uint32_t longest;  // the length of the longest name in its subtree
     };
     static constexpr std::uint32_t none = 0xFFFFFFFF;
     static constexpr std::size_t max_limit = 2;

@@ -1,6 +1,8 @@
 #include "check/report.h"
 
 #include <cctype>
+#include <cstdarg>
+#include <cstdio>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -100,15 +102,49 @@ struct report_files {
     }
 };
 
-void print_heading(std::FILE* out, const palette& p, const std::string& file, const location& where, severity level,
+// The report as it is written: in pieces of many lines, each one write,
+// and what is left at the end (a diagnostic per line would be two writes
+// each to an unbuffered standard error).
+struct report_text {
+    std::FILE* out;
+    std::string text{};
+    static constexpr std::size_t piece = 64 << 10;
+
+    [[gnu::format(printf, 2, 3)]] void format(const char* pattern, ...) {
+        char small[256];
+        va_list args, again;
+        va_start(args, pattern);
+        va_copy(again, args);
+        int size = std::vsnprintf(small, sizeof small, pattern, args);
+        va_end(args);
+        if (size > 0 && static_cast<std::size_t>(size) < sizeof small) {
+            text.append(small, static_cast<std::size_t>(size));
+        } else if (size > 0) {
+            std::size_t at = text.size();
+            text.resize(at + static_cast<std::size_t>(size) + 1);
+            std::vsnprintf(text.data() + at, static_cast<std::size_t>(size) + 1, pattern, again);
+            text.resize(at + static_cast<std::size_t>(size));
+        }
+        va_end(again);
+        if (text.size() >= piece) flush();
+    }
+    void flush() {
+        platform::write_stream(out, text);
+        text.clear();
+    }
+    // Also where a failure unwinds through the report.
+    ~report_text() { flush(); }
+};
+
+void print_heading(report_text& out, const palette& p, const std::string& file, const location& where, severity level,
                    const std::string& message, std::string_view name) {
-    std::fprintf(out, "%s%s", p.locus, file.c_str());
-    if (where.line > 0) std::fprintf(out, ":%zu:%zu", where.line, where.column);
-    std::fprintf(out, ":%s %s%s:%s %s", p.reset, color_of(p, level), severity_name(level), p.reset,
-                 printable(message).c_str());
+    out.format("%s%s", p.locus, file.c_str());
+    if (where.line > 0) out.format(":%zu:%zu", where.line, where.column);
+    out.format(":%s %s%s:%s %s", p.reset, color_of(p, level), severity_name(level), p.reset,
+               printable(message).c_str());
     if (level == severity::warning)
-        std::fprintf(out, " [%s-W%.*s%s]", p.warning, static_cast<int>(name.size()), name.data(), p.reset);
-    std::fputc('\n', out);
+        out.format(" [%s-W%.*s%s]", p.warning, static_cast<int>(name.size()), name.data(), p.reset);
+    out.format("\n");
 }
 
 // Lines longer than this are not shown: a file read as one line would fill
@@ -117,7 +153,7 @@ constexpr std::size_t shown_line_limit = 1000;
 
 // The line as a terminal shows it, tabs expanded and control bytes blanked,
 // then the caret and the tildes under the range.
-void print_source_line(std::FILE* out, const palette& p, std::string_view line, const location& where) {
+void print_source_line(report_text& out, const palette& p, std::string_view line, const location& where) {
     if (line.size() > shown_line_limit) return;
     std::string shown;
     std::size_t column = 1;
@@ -139,8 +175,8 @@ void print_source_line(std::FILE* out, const palette& p, std::string_view line, 
     }
     std::size_t start = display_column(line, where.column);
     std::size_t end = std::max(display_column(line, where.end_column), start + 1);
-    std::fprintf(out, "  %s\n  %s%s^%s%s\n", shown.c_str(), std::string(start - 1, ' ').c_str(), p.caret,
-                 std::string(end - start - 1, '~').c_str(), p.reset);
+    out.format("  %s\n  %s%s^%s%s\n", shown.c_str(), std::string(start - 1, ' ').c_str(), p.caret,
+               std::string(end - start - 1, '~').c_str(), p.reset);
 }
 
 std::string dump(const nlohmann::json& value) {
@@ -171,7 +207,8 @@ std::size_t code_point_column(std::string_view line, std::size_t byte_column) {
     return column;
 }
 
-void report_gnu(std::FILE* out, const std::vector<checked_file>& files, bool color) {
+void report_gnu(std::FILE* file_out, const std::vector<checked_file>& files, bool color) {
+    report_text out{file_out};
     palette p = colors(color);
     report_files all(files);
     for (std::size_t f = 0; f < files.size(); ++f) {
