@@ -183,6 +183,34 @@ std::string dump(const nlohmann::json& value) {
     return value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
+// An array written element by element, as dump() would write it whole at
+// `indent` spaces: memory for one element at a time, however many.
+struct json_array_writer {
+    report_text text;
+    std::size_t indent;
+    std::size_t count = 0;
+
+    json_array_writer(std::FILE* out, std::size_t at) : text{out}, indent(at) {}
+
+    void add(const nlohmann::json& element) {
+        std::string inner(indent + 2, ' ');
+        std::string dumped = element.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+        text.text += count++ == 0 ? "[\n" : ",\n";
+        text.text += inner;
+        for (char c : dumped) {
+            text.text += c;
+            if (c == '\n') text.text += inner;
+        }
+        if (text.text.size() >= report_text::piece) text.flush();
+    }
+    // The end of the array, and what follows it.
+    void finish(std::string_view after) {
+        text.text += count == 0 ? "[]" : "\n" + std::string(indent, ' ') + "]";
+        text.text += after;
+        text.flush();
+    }
+};
+
 }  // namespace
 
 std::size_t display_column(std::string_view line, std::size_t byte_column) {
@@ -226,8 +254,8 @@ void report_gnu(std::FILE* file_out, const std::vector<checked_file>& files, boo
     }
 }
 
-std::string report_json(const std::vector<checked_file>& files) {
-    nlohmann::json all = nlohmann::json::array();
+void report_json(std::FILE* out, const std::vector<checked_file>& files) {
+    json_array_writer all{out, 0};
     report_files places(files);
     for (std::size_t f = 0; f < files.size(); ++f) {
         const checked_file& file = files[f];
@@ -240,17 +268,17 @@ std::string report_json(const std::vector<checked_file>& files) {
                 if (!n.file.empty()) notes.back()["file"] = n.file;
             }
             location where = places.where(f, d.where);
-            all.push_back({{"file", file.name},
-                           {"line", where.line},
-                           {"column", where.column},
-                           {"end_column", where.end_column},
-                           {"severity", severity_name(level_of(d))},
-                           {"name", name_of(d)},
-                           {"message", d.message},
-                           {"notes", notes}});
+            all.add({{"file", file.name},
+                     {"line", where.line},
+                     {"column", where.column},
+                     {"end_column", where.end_column},
+                     {"severity", severity_name(level_of(d))},
+                     {"name", name_of(d)},
+                     {"message", d.message},
+                     {"notes", notes}});
         }
     }
-    return dump(all);
+    all.finish("\n");
 }
 
 namespace {
@@ -283,8 +311,8 @@ nlohmann::json sarif_fixes(const std::string& uri, const std::vector<source_fix>
 
 }  // namespace
 
-std::string report_sarif(const std::vector<checked_file>& files, const std::string& version,
-                         const std::string& reference) {
+void report_sarif(std::FILE* out, const std::vector<checked_file>& files, const std::string& version,
+                  const std::string& reference) {
     // The rules are the table's rows that the checker reports, in its order.
     nlohmann::json rules = nlohmann::json::array();
     std::size_t rule_index[static_cast<std::size_t>(diag::count)] = {};
@@ -297,7 +325,23 @@ std::string report_sarif(const std::vector<checked_file>& files, const std::stri
              {"defaultConfiguration", {{"level", kind->level == severity::warning ? "warning" : "error"}}}});
         if (!reference.empty()) rules.back()["helpUri"] = reference + "#" + std::string(kind->name);
     }
-    nlohmann::json results = nlohmann::json::array();
+    // The log around its results, which are written one by one where the
+    // mark stands in it.
+    const std::string mark = "\x01results\x01";
+    nlohmann::json log = {
+        {"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
+        {"version", "2.1.0"},
+        {"runs",
+         {{{"tool", {{"driver", {{"name", "blockcfg-check"}, {"version", version}, {"rules", rules}}}}},
+           {"columnKind", "unicodeCodePoints"},
+           {"results", mark}}}}};
+    std::string around = dump(log);
+    const std::string_view dumped_mark = "\"\\u0001results\\u0001\"";
+    std::size_t marked = around.find(dumped_mark);
+    std::size_t line = around.rfind('\n', marked) + 1;
+    std::size_t indent = around.find_first_not_of(' ', line) - line;
+    platform::write_stream(out, std::string_view(around).substr(0, marked));
+    json_array_writer results{out, indent};
     report_files places(files);
     for (std::size_t f = 0; f < files.size(); ++f) {
         const checked_file& file = files[f];
@@ -322,17 +366,10 @@ std::string report_sarif(const std::vector<checked_file>& files, const std::stri
             }
             if (!related.empty()) result["relatedLocations"] = related;
             if (!d.fixes.empty()) result["fixes"] = sarif_fixes(uri, d.fixes);
-            results.push_back(result);
+            results.add(result);
         }
     }
-    nlohmann::json log = {
-        {"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
-        {"version", "2.1.0"},
-        {"runs",
-         {{{"tool", {{"driver", {{"name", "blockcfg-check"}, {"version", version}, {"rules", rules}}}}},
-           {"columnKind", "unicodeCodePoints"},
-           {"results", results}}}}};
-    return dump(log);
+    results.finish(std::string_view(around).substr(marked + dumped_mark.size()));
 }
 
 // A path as code-scanning tools resolve it: a relative one with '/'

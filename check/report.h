@@ -17,14 +17,16 @@ struct checked_file {
 // by file.
 void report_gnu(std::FILE* out, const std::vector<checked_file>& files, bool color);
 
-// One JSON array of every diagnostic of every file.
-std::string report_json(const std::vector<checked_file>& files);
+// One JSON array of every diagnostic of every file, written as it is made:
+// its memory does not grow with the number of diagnostics.
+void report_json(std::FILE* out, const std::vector<checked_file>& files);
 
 // A SARIF 2.1.0 log, so that code scanning in CI shows the findings on the
 // lines they are about; with a reference, each rule's helpUri is its
 // anchor there.
-std::string report_sarif(const std::vector<checked_file>& files, const std::string& version,
-                         const std::string& reference = {});
+// Written as it is made, as report_json is.
+void report_sarif(std::FILE* out, const std::vector<checked_file>& files, const std::string& version,
+                  const std::string& reference = {});
 
 // The address SARIF gives the file at `path`: relative with '/' separators,
 // or a file: URI for an absolute path, on every platform.

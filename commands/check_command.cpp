@@ -246,10 +246,10 @@ int check_all(const check_options& options, const check_streams& io) {
         // nowhere left to say so.
         if (std::fflush(io.err) != 0 || std::ferror(io.err)) failed = true;
     } else {
-        std::string report = options.format == output_format::json
-                                 ? report_json(files)
-                                 : report_sarif(files, BLOCKCFG_VERSION, installed_reference());
-        std::fwrite(report.data(), 1, report.size(), io.out);
+        if (options.format == output_format::json)
+            report_json(io.out, files);
+        else
+            report_sarif(io.out, files, BLOCKCFG_VERSION, installed_reference());
     }
     return failed ? 1 : 0;
 }

@@ -100,15 +100,22 @@ TEST(check_command, json_holds_every_field) {
 
 // Each rule of a SARIF log links to its anchor in the reference, where
 // there is one.
+std::string sarif_of(const std::vector<checked_file>& files, const std::string& reference = {}) {
+    std::FILE* out = scratch_file();
+    report_sarif(out, files, "1", reference);
+    std::string text = read_written(out);
+    std::fclose(out);
+    return text;
+}
+
 TEST(check_sarif, rules_link_to_the_reference) {
     std::vector<checked_file> files;
-    nlohmann::json linked =
-        nlohmann::json::parse(report_sarif(files, "1", "file:///usr/share/doc/blockcfg/diagnostics.html"));
+    nlohmann::json linked = nlohmann::json::parse(sarif_of(files, "file:///usr/share/doc/blockcfg/diagnostics.html"));
     const nlohmann::json& rules = linked["runs"][0]["tool"]["driver"]["rules"];
     ASSERT_FALSE(rules.empty());
     for (const nlohmann::json& rule : rules)
         EXPECT_EQ(rule["helpUri"], "file:///usr/share/doc/blockcfg/diagnostics.html#" + rule["id"].get<std::string>());
-    nlohmann::json plain = nlohmann::json::parse(report_sarif(files, "1"));
+    nlohmann::json plain = nlohmann::json::parse(sarif_of(files));
     EXPECT_FALSE(plain["runs"][0]["tool"]["driver"]["rules"][0].contains("helpUri"));
 }
 
