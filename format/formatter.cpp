@@ -12,10 +12,14 @@ namespace {
 // reads it, so that the formatted text is built in one pass and nothing is
 // kept per line: a source of a billion empty lines costs no more than its
 // own size again.
+// Thrown where the formatted source passes the limit.
+struct past_limit {};
+
 struct line_writer : walk_visitor {
     const source_stream& source;
     std::string& out;
     int indent;
+    std::size_t limit;
     std::size_t written = 0;  // the source up to here is in `out`: the walk only moves on
 
     // The line that starts at `start`, with its line end.
@@ -36,7 +40,9 @@ struct line_writer : walk_visitor {
         } else if (rest.empty() || rest == "\n" || rest == "\r\n") {
             out += rest;
         } else {
-            out.append(static_cast<std::size_t>(depth * indent), ' ');
+            std::size_t spaces = static_cast<std::size_t>(depth * indent);
+            if (out.size() + spaces + rest.size() > limit) throw past_limit{};
+            out.append(spaces, ' ');
             out += rest;
         }
     }
@@ -73,7 +79,7 @@ struct line_writer : walk_visitor {
 
 }  // namespace
 
-format_result format_source(std::string bytes, int indent) {
+format_result format_source(std::string bytes, int indent, std::size_t limit) {
     // The reader ends the input at a 0x1A; what follows is kept as it is.
     // Cutting it off keeps the string's room, so putting it back costs no
     // second copy of the source.
@@ -85,9 +91,16 @@ format_result format_source(std::string bytes, int indent) {
     format_result result;
     platform::prefer_huge_pages(result.text, source.data.size() + source.data.size() / 8 + tail.size() + 4096);
     source_walk walk{source, {}};
-    line_writer writer{{}, source, result.text, indent};
+    line_writer writer{{}, source, result.text, indent, limit};
     try {
         walk_source(walk, writer);
+    } catch (const past_limit&) {
+        result.text.clear();
+        result.text.shrink_to_fit();
+        result.original = std::move(source.data);
+        result.original += tail;
+        result.too_large = true;
+        return result;
     } catch (translation_failure& failure) {
         result.text.clear();
         result.text.shrink_to_fit();

@@ -17,6 +17,10 @@ struct format_result {
     std::string original;                        // the bytes given
     bool changed = false;                        // whether the two differ
     std::optional<translation_failure> failure;  // the translator's, when it does not translate
+    bool too_large = false;                      // the formatted source would pass the limit given
 };
 
-format_result format_source(std::string bytes, int indent);
+// With a `limit`, a formatted source that would be longer is not made: a
+// script nested deep and written flush left gains spaces with the square
+// of its depth.
+format_result format_source(std::string bytes, int indent, std::size_t limit = static_cast<std::size_t>(-1));

@@ -4,6 +4,7 @@
 // writes what it returns.
 #include <algorithm>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <type_traits>
 
@@ -191,8 +192,13 @@ void answer_request(lsp_server& server, const json& id, const std::string& name,
             dump(error_response(id, error_code::server_not_initialized, format_message<diag::lsp_not_initialized>())));
     else if (server.shut_down)
         out.push_back(dump(error_response(id, error_code::invalid_request, format_message<diag::lsp_shut_down>())));
-    else
-        out.push_back(dump(result_response(id, m->request(server, params))));
+    else {
+        std::string reply = dump(result_response(id, m->request(server, params)));
+        if (reply.size() > max_reply_size)
+            reply = dump(error_response(id, error_code::request_failed,
+                                        format_message<diag::lsp_reply_too_large>(max_reply_size >> 20)));
+        out.push_back(std::move(reply));
+    }
     for (std::string& message : server.messages_to_show)
         out.push_back(dump(notification("window/showMessage", {{"type", 2}, {"message", std::move(message)}})));
     server.messages_to_show.clear();
@@ -329,6 +335,11 @@ std::vector<std::string> handle_message(lsp_server& server, std::string_view bod
         if (is_request) out.push_back(dump(error_response(id, error_code::invalid_params, error.message)));
     } catch (const request_failed& error) {
         if (is_request) out.push_back(dump(error_response(id, error_code::request_failed, error.message)));
+    } catch (const std::bad_alloc&) {
+        // The request is answered, so that its client does not wait for
+        // it; what it held is given back as the failure unwinds.
+        if (!is_request) throw;
+        out.push_back(dump(error_response(id, error_code::request_failed, format_message<diag::lsp_out_of_memory>())));
     } catch (const json::exception&) {
         // The reader says which field is wrong; the library's own words,
         // which name its internals, never reach the client.

@@ -22,6 +22,10 @@
 // length cannot make the server hold gigabytes; a document's file larger
 // than it is not read either, since no client could have sent it.
 constexpr std::size_t max_message_size = std::size_t{64} << 20;
+// A reply larger than this is not sent: the request is answered with an
+// error that says so, and what would make one (formatting a script nested
+// deep and written flush left) is refused before it is made.
+constexpr std::size_t max_reply_size = std::size_t{64} << 20;
 
 struct lsp_server {
     bool initialized = false;

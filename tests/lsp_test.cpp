@@ -5,11 +5,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fstream>
 #include <random>
 #include <set>
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include "check/checker.h"
@@ -585,6 +589,69 @@ struct scratch_folder {
 
 // One width for the formatter and the server: the .editorconfig's, else
 // the server's --indent; the client's tabSize never.
+// A script nested to the limit and written flush left gains spaces with
+// the square of its depth: past a reply's size the server makes no edits
+// and says why, and a script whose edits fit is formatted as before.
+TEST(lsp_formatting, edits_past_a_replys_size_are_refused_before_they_are_made) {
+    std::string nest;
+    for (int i = 0; i < 999; ++i) nest += "sp_sc_flow_if a\n{\n";
+    for (int i = 0; i < 999; ++i) nest += "}\n";
+    for (int copies : {1, 24}) {
+        std::string text = "function f\n{\n";
+        for (int i = 0; i < copies; ++i) text += nest;
+        text += "}\n";
+        lsp_server server = initialized();
+        open(server, text);
+        std::vector<json> replies = send(
+            server,
+            {{"jsonrpc", "2.0"},
+             {"id", 1},
+             {"method", "textDocument/formatting"},
+             {"params", {{"textDocument", {{"uri", uri}}}, {"options", {{"tabSize", 2}, {"insertSpaces", true}}}}}});
+        ASSERT_FALSE(replies.empty());
+        if (copies == 1) {
+            EXPECT_EQ(replies.size(), 1u);
+            EXPECT_EQ(replies[0]["result"].size(), 2997u);  // every line of the nest
+            continue;
+        }
+        EXPECT_EQ(replies[0]["result"], json::array());
+        ASSERT_EQ(replies.size(), 2u);
+        EXPECT_NE(replies[1]["params"]["message"].get<std::string>().find("more than 64 MB"), std::string::npos)
+            << replies[1].dump();
+    }
+}
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__) && !defined(__EMSCRIPTEN__)
+// A request that runs out of memory is answered with its own id, so that
+// its client does not wait for it, and the server goes on. In a child
+// whose address space ends a little past what it uses.
+TEST(lsp_requests, one_that_runs_out_of_memory_is_answered_with_its_id) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        lsp_server server = initialized();
+        std::string text = "function f\n{\n";
+        for (int i = 0; i < 1000000; ++i) text += "  // c\n";
+        open(server, text + "}\n");
+        std::ifstream status("/proc/self/statm");
+        long pages = 0;
+        status >> pages;
+        rlimit room{static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (48 << 20),
+                    RLIM_INFINITY};
+        ::setrlimit(RLIMIT_AS, &room);
+        std::vector<std::string> replies =
+            handle_message(server, R"({"jsonrpc":"2.0","id":7,"method":"textDocument/semanticTokens/full",)"
+                                   R"("params":{"textDocument":{"uri":"file:///demo.src"}}})");
+        bool answered = replies.size() == 1 && replies[0].find("\"id\":7") != std::string::npos &&
+                        replies[0].find("out of memory") != std::string::npos;
+        std::vector<std::string> after = handle_message(server, R"({"jsonrpc":"2.0","id":8,"method":"shutdown"})");
+        ::_exit(answered && after.size() == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+#endif
+
 TEST(lsp_formatting, the_editorconfig_decides_the_width) {
     scratch_folder folder;
     std::filesystem::create_directories(folder.path / "set");
