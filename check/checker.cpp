@@ -279,16 +279,17 @@ check_result check_source(source_stream source, std::size_t limit, std::string_v
     return result;
 }
 
-check_result unreadable(const std::string& path) {
+check_result unreadable(const std::string& path, const std::string& reason) {
     check_result result;
     diagnostic_list found{result.diagnostics};
-    report<diag::read_error>(found, {}, path);
+    diagnostic_builder d = report<diag::read_error>(found, {}, path);
+    if (!reason.empty()) d.note<diag::note_read_reason>({}, reason);
     return result;
 }
 
 check_result check_file(const std::string& path) {
     platform::loaded_file file;
-    if (!platform::load_file(path, false, end_of_input, file)) return unreadable(path);
+    if (!platform::load_file(path, false, end_of_input, file)) return unreadable(path, file.reason);
     check_result result = check_source(source_owning(std::move(file.data)), static_cast<std::size_t>(-1), path);
     result.identity = file.identity;
     return result;

@@ -15,8 +15,8 @@
 check_result check_source(source_stream source, std::size_t limit = static_cast<std::size_t>(-1),
                           std::string_view path = {});
 
-// The one error of a file that cannot be read.
-check_result unreadable(const std::string& path);
+// The one error of a file that cannot be read, with why where it is known.
+check_result unreadable(const std::string& path, const std::string& reason = {});
 
 // Reads the file the way the translator does and checks it; a file that
 // cannot be read gives one error.

@@ -3,6 +3,7 @@
 // on the calls of each side.
 #include "platform/platform.h"
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -67,9 +68,24 @@ struct closing_source {
 
 }  // namespace
 
+namespace {
+
+// Why the last call failed, as the system says it; a folder, which opens
+// but cannot be read, as the other programs name it.
+std::string reason_of(int error) {
+    if (error == EISDIR) return "it is a folder";
+    return error ? std::strerror(error) : std::string();
+}
+
+}  // namespace
+
 bool load_file(const std::string& path, bool map, char stop, loaded_file& loaded) {
     source_file file;
-    if (!open_source(path, file)) return false;
+    errno = 0;
+    if (!open_source(path, file)) {
+        loaded.reason = reason_of(errno);
+        return false;
+    }
     closing_source closing{file};
     loaded.identity = file.identity;
     bool regular = file.regular && file.size > 0;
@@ -81,7 +97,10 @@ bool load_file(const std::string& path, bool map, char stop, loaded_file& loaded
         loaded.mapped = whole.substr(0, stop_at(whole, stop));
         return !lost_pages(loaded);
     }
-    return read_all(file, regular ? file.size : first_read, stop, loaded.data);
+    errno = 0;
+    if (read_all(file, regular ? file.size : first_read, stop, loaded.data)) return true;
+    loaded.reason = reason_of(errno);
+    return false;
 }
 
 bool read_whole_stream(std::FILE* in, std::string& bytes) {

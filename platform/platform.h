@@ -87,6 +87,7 @@ struct loaded_file {
     std::string_view mapped{};
     std::shared_ptr<const char> mapping{};
     file_identity identity{};
+    std::string reason{};  // why it could not be loaded, where the system said
 
     std::string_view bytes() const { return mapping ? mapped : std::string_view(data); }
 };

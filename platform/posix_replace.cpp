@@ -188,7 +188,14 @@ bool rewrite_in_place(const char* path, std::string_view text, std::string_view 
 // A file that its owner made read-only is not rewritten, though the
 // folder would allow a rename over it.
 bool writable(const char* path, const struct stat& status, std::string& reason) {
-    if ((status.st_mode & 0222) != 0 && ::access(path, W_OK) == 0) return true;
+    if ((status.st_mode & 0222) != 0) {
+        if (::access(path, W_OK) == 0) return true;
+        // Only a refusal says that it is read-only; an I/O error says itself.
+        if (errno != EACCES && errno != EROFS && errno != EPERM) {
+            reason = std::strerror(errno);
+            return false;
+        }
+    }
     reason = "it is read-only";
     return false;
 }

@@ -66,10 +66,22 @@ TEST(check_command, warnings_can_be_turned_off_or_made_to_fail) {
     }
 }
 
+// With why, where the system says: a folder, a file that is not there, a
+// name too long for the system.
 TEST(check_command, an_unreadable_source_is_an_error_naming_it) {
-    captured got = run_check({CHECK_CASES});
-    EXPECT_EQ(got.status, 1);
-    EXPECT_EQ(got.err, std::string(CHECK_CASES) + ": error: File read error: " + CHECK_CASES + "\n1 error\n");
+    const std::string missing = std::string(CHECK_CASES) + "/no such script.src";
+    const std::string long_name = std::string(CHECK_CASES) + "/" + std::string(300, 'n') + ".src";
+    const std::pair<std::string, std::string> cases[] = {
+        {CHECK_CASES, "it is a folder"}, {missing, "No such file or directory"}, {long_name, "File name too long"}};
+    for (const auto& [path, why] : cases) {
+        captured got = run_check({path});
+        EXPECT_EQ(got.status, 1);
+        std::string heading = path + ": error: File read error: " + path + "\n";
+        ASSERT_TRUE(got.err.starts_with(heading)) << got.err;
+#ifndef _WIN32
+        EXPECT_EQ(got.err, heading + path + ": note: " + why + "\n1 error\n");
+#endif
+    }
 }
 
 TEST(check_command, nesting_too_deep_is_reported_at_the_refused_line) {

@@ -1,7 +1,7 @@
 /* Preloaded into a run of blockcfg, fails one chosen call of the program:
  *
  *   BLOCKCFG_FAULT_CALL   open, read, write, close, fstat, ftruncate, futimens, malloc,
- *                         mmap, or, for blockcfg-fmt -w, fsync, fchmod, fchown or rename
+ *                         mmap, access, or, for blockcfg-fmt -w, fsync, fchmod, fchown or rename
  *   BLOCKCFG_FAULT_N      which call of that function fails, counting from 1
  *   BLOCKCFG_FAULT_MODE   fail (return an error), eintr (return EINTR without
  *                         doing anything, as a signal would), short (move only
@@ -199,6 +199,12 @@ int fchown(int fd, uid_t owner, gid_t group) {
     int (*real)(int, uid_t, gid_t) = next("fchown");
     if (faulted("fchown") >= 0) FAIL_WITH(fault_errno);
     return real(fd, owner, group);
+}
+
+int access(const char* path, int mode) {
+    int (*real)(const char*, int) = next("access");
+    if (faulted("access") >= 0) FAIL_WITH(fault_errno);
+    return real(path, mode);
 }
 
 int rename(const char* from, const char* to) {

@@ -181,6 +181,28 @@ TEST_F(rewrite_refusal, what_cannot_be_rewritten_is_named_with_why) {
     }
 }
 
+// A file that cannot be told writable for another reason than a refusal
+// (an I/O error) is not called read-only.
+TEST_F(rewrite_refusal, an_error_that_is_no_refusal_is_not_called_read_only) {
+    for (const rewrite_case& r : rewrites) {
+        if (r.linked) continue;
+        write_bytes(dir / "a.src", *r.before);
+        options how;
+        how.program = r.program;
+        how.environment = {{"LD_PRELOAD", FAULT_SHIM},
+                           {"BLOCKCFG_FAULT_CALL", "access"},
+                           {"BLOCKCFG_FAULT_MODE", "fail"},
+                           {"BLOCKCFG_FAULT_ERRNO", std::to_string(EIO)},
+                           {"BLOCKCFG_FAULT_N", "1"}};
+        outcome got = run(dir, {r.option, "a.src"}, how);
+        EXPECT_EQ(got.status, 1) << r.program;
+        EXPECT_NE(got.messages.find(std::string(r.prefix) + "cannot write a.src: Input/output error\n"),
+                  std::string::npos)
+            << r.program << ": " << got.messages;
+        EXPECT_EQ(read_file(dir / "a.src"), *r.before) << r.program;
+    }
+}
+
 // A same-size write whose times are set back (touch -r) between the read
 // and the replace is no older text to overwrite.
 TEST_F(rewrite_refusal, a_change_that_sets_the_times_back_is_seen) {
