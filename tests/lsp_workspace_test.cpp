@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <random>
-#include <regex>
 
 #include "lsp/file_uris.h"
 #include "lsp/script_index.h"
@@ -339,13 +338,16 @@ TEST(lsp_names, a_warning_names_itself_where_the_client_shows_no_link) {
 TEST(lsp_names, every_block_the_translator_creates_is_found_by_its_name) {
     std::mt19937 random(test_seed(20270102));
     fs::path dir = fs::temp_directory_path() / ("blockcfg-index-" + process_tag());
-    const std::regex creating("Creating '([^']*)'");
     for (int round = 0; round < 200; ++round) {
         std::string source = random_source(random, round % 2 == 0);
         std::string translated = translation_of(dir, source);
         std::vector<std::string> created;
-        for (std::sregex_iterator m(translated.begin(), translated.end(), creating), end; m != end; ++m)
-            created.push_back((*m)[1]);
+        const std::string creating = "Creating '";
+        for (std::size_t at = translated.find(creating); at != std::string::npos;
+             at = translated.find(creating, at + 1)) {
+            std::size_t from = at + creating.size();
+            created.push_back(translated.substr(from, translated.find("'\n", from) - from));
+        }
         script_index index = index_script(source);
         std::vector<std::string> named;
         for (std::size_t b = 0; b < index.blocks.size(); ++b) named.push_back(block_name(index, b));
