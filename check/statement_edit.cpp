@@ -1,5 +1,6 @@
 #include "check/statement_edit.h"
 
+#include "check/source_text.h"
 #include "check/statement_checks.h"
 #include "syntax/keywords.h"
 #include "syntax/source_lines.h"
@@ -25,6 +26,18 @@ bool is_ordinary_statement(std::string_view text) {
          {comment_mark, conditional_keyword, loop_keyword, else_keyword, header_keyword, exec_command})
         if (text.starts_with(lead)) return false;
     return statement_check_of(text) == nullptr && !may_continue(text);
+}
+
+// Whether a line's text is a comment that means nothing to any check: no
+// directive, nor a line that was an opener before it was commented out,
+// which explains a stray '{' after it.
+bool is_plain_comment(std::string_view text) {
+    if (text.ends_with('\r')) text.remove_suffix(1);
+    if (!text.starts_with(comment_mark) || text.find("blockcfg") != std::string_view::npos) return false;
+    std::string_view commented = trim_blanks(text.substr(comment_mark.size()));
+    for (std::string_view opener : {conditional_keyword, loop_keyword, header_keyword, else_keyword})
+        if (commented.starts_with(spaceless(opener))) return false;
+    return true;
 }
 
 // Whether a line's words mean nothing to the checks of other lines: no
@@ -69,13 +82,20 @@ std::optional<statement_edit> plan_statement_edit(const check_result& result, st
     std::size_t text = line + std::min(text_column(raw) - 1, raw.size());
     std::string_view before = raw.substr(text - line);
     if (to > line + raw.size()) return std::nullopt;  // into the line's end
-    std::size_t blank = first_blank(before);
-    // The first word and the blank after it stay as they are.
-    if (blank == std::string_view::npos || from <= text + blank || !is_ordinary_statement(before)) return std::nullopt;
     std::string after(before);
+    if (from < text) return std::nullopt;
     after.replace(from - text, to - from, inserted);
-    if (!is_ordinary_statement(after) || !reads_alone(before, from - text, to - text) || !reads_alone(after, 0, 0))
-        return std::nullopt;
+    if (!reads_alone(before, from - text, to - text) || !reads_alone(after, 0, 0)) return std::nullopt;
+    if (is_plain_comment(before)) {
+        // The mark stays as it is.
+        if (from < text + comment_mark.size() || !is_plain_comment(after)) return std::nullopt;
+    } else {
+        // The first word and the blank after it stay as they are.
+        std::size_t blank = first_blank(before);
+        if (blank == std::string_view::npos || from <= text + blank || !is_ordinary_statement(before) ||
+            !is_ordinary_statement(after))
+            return std::nullopt;
+    }
     statement_edit edit{line, line + raw.size(), from, to,
                         static_cast<std::ptrdiff_t>(inserted.size()) - static_cast<std::ptrdiff_t>(to - from)};
     if (touches_line(result.diagnostics, edit)) return std::nullopt;

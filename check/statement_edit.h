@@ -1,7 +1,8 @@
 #pragma once
 
 // An edit that changes only the words after the first of an ordinary
-// statement (typing inside an "echo" or a bind's text) leaves every
+// statement (typing inside an "echo" or a bind's text), or the words of a
+// comment that is no directive nor an opener commented out, leaves every
 // diagnostic, name and directive of a check as it was, each after the edit
 // moved by what the edit added or took: the walk reads the same lines the
 // same way, and the statement's first word, which is all its names are

@@ -49,21 +49,39 @@ struct edit_outcome {
     std::string broken;  // what differed, for the first edit that broke the promise
 };
 
-// `edits` random edits of `source` (anywhere, or after a blank, where a
-// writer types a word), each followed where it can be and compared with a
+// `edits` random edits of `source` (anywhere, after a blank, where a
+// writer types a word, or in a comment), each followed where it can be and compared with a
 // check from scratch.
 inline edit_outcome edit_guarantee(const std::string& source, unsigned seed, int edits) {
     edit_outcome outcome;
     if (source.empty()) return outcome;
     std::mt19937 random(seed);
-    const std::string_view pieces[] = {"x",  " ",  "\"", "$y",           "{", "}", "//", "*/", "%",
-                                       "\t", "\\", "\n", "\xE2\x80\x9C", ""};
+    const std::string_view pieces[] = {"x",
+                                       " ",
+                                       "\"",
+                                       "$y",
+                                       "{",
+                                       "}",
+                                       "//",
+                                       "*/",
+                                       "%",
+                                       "\t",
+                                       "\\",
+                                       "\n",
+                                       "\xE2\x80\x9C",
+                                       "sp_sc_flow_if x",
+                                       "else",
+                                       "blockcfg-check: disable=tab-indent",
+                                       ""};
     check_result before = check_source(source_from_text(source));
     for (int edit = 0; edit < edits; ++edit) {
         std::size_t from = random() % source.size();
-        if (edit % 2 == 1) {
+        if (edit % 3 == 1) {
             std::size_t blank = source.find(' ', from);
             if (blank != std::string::npos) from = std::min(source.size(), blank + 1 + random() % 4);
+        } else if (edit % 3 == 2) {
+            std::size_t comment = source.find("//", from);
+            if (comment != std::string::npos) from = std::min(source.size(), comment + random() % 6);
         }
         std::size_t to = std::min(source.size(), from + random() % 3);
         std::string inserted(pieces[random() % std::size(pieces)]);
