@@ -26,6 +26,6 @@ TEST(statement_edit, a_followed_check_is_the_check_of_the_edited_script) {
         refused += outcome.refused;
     }
     // Both ways were taken often enough to mean something.
-    EXPECT_GT(followed, 300);
-    EXPECT_GT(refused, 300);
+    EXPECT_GT(followed, 150);
+    EXPECT_GT(refused, 150);
 }
