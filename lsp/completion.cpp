@@ -54,7 +54,7 @@ cursor_context context_of(std::string_view before) {
 void add_names(lsp_server& server, std::string_view typed, completion_list& list) {
     for (const workspace_document& script : workspace_documents(server)) {
         const script_index& index = names_of(script.document, server.encoding);
-        std::string where = script.document.path.empty() ? script.uri : script_name(server, script.document.path);
+        std::string where = script_name(server, script.uri, script.document);
         for (const indexed_function& function : index.functions) {
             bool named = starts_with_folded(function.raw_name, typed);
             // A block's name begins with its function's.

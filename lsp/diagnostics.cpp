@@ -47,8 +47,7 @@ void check_workspace(lsp_server& server) {
     for (const workspace_document& script : scripts) {
         document_analysis& analysis = analysis_of(script.document, server.encoding);
         alone.push_back(analysis.checked.diagnostics);
-        const std::string& path = script.document.path;
-        files.push_back({path.empty() ? script.uri : script_name(server, path), std::move(analysis.checked)});
+        files.push_back({script_name(server, script.uri, script.document), std::move(analysis.checked)});
     }
     check_together(files);
     for (std::size_t i = 0; i < scripts.size(); ++i) {
@@ -120,8 +119,7 @@ const std::vector<diagnostic>& diagnostics_of(lsp_server& server, const std::str
 note_locator workspace_locator(lsp_server& server) {
     return [&server](const note& n) -> std::optional<lsp_location> {
         for (const workspace_document& script : workspace_documents(server)) {
-            const std::string& path = script.document.path;
-            if ((path.empty() ? script.uri : script_name(server, path)) != n.file) continue;
+            if (script_name(server, script.uri, script.document) != n.file) continue;
             return lsp_location{script.uri, analysis_of(script.document, server.encoding).map.range(n.where)};
         }
         return std::nullopt;

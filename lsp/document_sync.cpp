@@ -34,7 +34,7 @@ bool follow_together(lsp_server& server, const std::string& uri, const lsp_docum
     if (!checks_together(server) || !workspace.together_current) return false;
     auto own = workspace.together.find(uri);
     if (own == workspace.together.end() || touches_line(own->second, edit)) return false;
-    std::string name = document.path.empty() ? uri : script_name(server, document.path);
+    std::string name = script_name(server, uri, document);
     for (const auto& [other, diagnostics] : workspace.together)
         if (touches_line(diagnostics, edit, name)) return false;
     move_places(own->second, edit);

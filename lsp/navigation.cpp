@@ -20,6 +20,17 @@ bool matches(std::string_view name, std::string_view query) {
     return q == query.size();
 }
 
+// Every place of the workspace that names what the name at the cursor
+// runs, or none where no name stands there.
+std::optional<std::vector<name_place>> places_at(lsp_server& server, const text_document_position_params& at,
+                                                 bool with_headers) {
+    const std::string& uri = at.text_document.uri;
+    lsp_document& document = document_of(server.documents, uri);
+    std::optional<name_at_cursor> name = name_at(server, uri, document, at.position);
+    if (!name) return std::nullopt;
+    return places_named(server, spellings_of(server, name->name), with_headers);
+}
+
 }  // namespace
 
 // A function's header, or the opening line of the nested block whose
@@ -45,23 +56,17 @@ std::vector<lsp_location> definition(lsp_server& server, const text_document_pos
 }
 
 std::vector<lsp_location> references(lsp_server& server, const reference_params& params) {
-    const std::string& uri = params.text_document.uri;
-    lsp_document& document = document_of(server.documents, uri);
-    std::optional<name_at_cursor> name = name_at(server, uri, document, params.position);
     std::vector<lsp_location> locations;
-    if (!name) return locations;
-    for (const name_place& place : places_named(server, spellings_of(server, name->name), params.include_declaration))
+    auto places = places_at(server, {params.text_document, params.position}, params.include_declaration);
+    for (const name_place& place : places.value_or(std::vector<name_place>{}))
         locations.push_back(location_of(server, place.script, place.from, place.to));
     return locations;
 }
 
 std::vector<document_highlight> document_highlights(lsp_server& server, const text_document_position_params& params) {
-    const std::string& uri = params.text_document.uri;
-    lsp_document& document = document_of(server.documents, uri);
-    std::optional<name_at_cursor> name = name_at(server, uri, document, params.position);
     std::vector<document_highlight> highlights;
-    if (!name) return highlights;
-    for (const name_place& place : places_named(server, spellings_of(server, name->name), true))
+    const lsp_document& document = document_of(server.documents, params.text_document.uri);
+    for (const name_place& place : places_at(server, params, true).value_or(std::vector<name_place>{}))
         if (&place.script.document == &document)
             highlights.push_back({location_of(server, place.script, place.from, place.to).range,
                                   place.kind == place_kind::header ? 3 : 2});
@@ -72,7 +77,7 @@ std::vector<symbol_information> workspace_symbols(lsp_server& server, const work
     std::vector<symbol_information> symbols;
     for (const workspace_document& script : workspace_documents(server)) {
         const script_index& index = names_of(script.document, server.encoding);
-        std::string container = script.document.path.empty() ? script.uri : script_name(server, script.document.path);
+        std::string container = script_name(server, script.uri, script.document);
         for (const indexed_function& function : index.functions) {
             if (!matches(function.raw_name, params.query)) continue;
             if (symbols.size() == max_workspace_symbols) return symbols;

@@ -77,7 +77,7 @@ bool is_renamed(const renamed& target, const workspace_document& script, std::si
 void refuse_clashes(lsp_server& server, const renamed& target, const std::string& new_name) {
     for (const workspace_document& script : workspace_documents(server)) {
         const script_index& index = names_of(script.document, server.encoding);
-        std::string where = script.document.path.empty() ? script.uri : script_name(server, script.document.path);
+        std::string where = script_name(server, script.uri, script.document);
         for (std::size_t f = 0; f < index.functions.size(); ++f) {
             if (is_renamed(target, script, f)) continue;
             const indexed_function& function = index.functions[f];

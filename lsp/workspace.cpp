@@ -104,6 +104,10 @@ std::string script_name(const lsp_server& server, const std::string& path) {
     return path.substr(from);
 }
 
+std::string script_name(const lsp_server& server, const std::string& uri, const lsp_document& document) {
+    return document.path.empty() ? uri : script_name(server, document.path);
+}
+
 lsp_document* find_workspace_document(lsp_server& server, std::string_view uri) {
     auto open = server.documents.find(uri);
     if (open != server.documents.end()) return &open->second;

@@ -66,6 +66,9 @@ void file_changed(lsp_server& server, const std::string& uri, int type);
 // from its folder.
 std::string script_name(const lsp_server& server, const std::string& path);
 
+// That name for a document, or its URI where it names no file.
+std::string script_name(const lsp_server& server, const std::string& uri, const lsp_document& document);
+
 // The document of a script of the workspace by its URI, open or on disk;
 // null where there is none.
 lsp_document* find_workspace_document(lsp_server& server, std::string_view uri);
