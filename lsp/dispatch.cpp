@@ -237,20 +237,24 @@ bool is_malformed(const json& message, const json& id) {
 constexpr int max_nesting = 64;
 
 // What a body holds, counted before it is parsed: how deep it nests, and
-// about how much memory its values take once parsed. A container or a
-// string costs a block of its own, several times the two or three bytes it
-// can be written in, so `[{},{},...]` would take gigabytes for megabytes.
+// about how much memory its values take once parsed. Every value costs a
+// block of its own, several times the one to three bytes it can be
+// written in, so `[0,0,...]` or `[{},{},...]` would take gigabytes for
+// megabytes. The costs are at least those measured of the JSON library: a
+// number or literal about 30 bytes, a string about 76 besides its letters,
+// an object about 95 and an array 64, their slots' growth included.
 struct body_shape {
     int deepest = 0;
     std::size_t parsed_bytes = 0;
 };
 
-constexpr std::size_t container_cost = 80, string_cost = 48;
+constexpr std::size_t container_cost = 96, string_cost = 80, scalar_cost = 40;
 
 body_shape shape_of(std::string_view body) {
     body_shape shape;
     int depth = 0;
     bool in_string = false;
+    char before = '\0';  // the last byte outside strings that is no blank
     for (std::size_t i = 0; i < body.size(); ++i) {
         char c = body[i];
         if (in_string) {
@@ -258,7 +262,10 @@ body_shape shape_of(std::string_view body) {
                 ++i;
             else if (c == '"')
                 in_string = false;
-        } else if (c == '"') {
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+        if (c == '"') {
             in_string = true;
             shape.parsed_bytes += string_cost;
         } else if (c == '[' || c == '{') {
@@ -266,13 +273,18 @@ body_shape shape_of(std::string_view body) {
             shape.parsed_bytes += container_cost;
         } else if (c == ']' || c == '}') {
             --depth;
+        } else if ((before == '[' || before == ',' || before == ':') && c != ',') {
+            shape.parsed_bytes += scalar_cost;  // a number, true, false or null begins
         }
+        before = c;
     }
     return shape;
 }
 
-// Realistic messages (edits, settings) take under eight times their size.
-constexpr std::size_t parsed_size_limit(std::size_t body_size) { return 12 * body_size + (64 << 10); }
+// A didChange of many small edits takes about eleven times its size (and
+// is counted at fifteen); a whole text, about once. No body counted at more
+// than sixteen times its size is parsed, and what is parsed takes no more.
+constexpr std::size_t parsed_size_limit(std::size_t body_size) { return 16 * body_size + (64 << 10); }
 
 }  // namespace
 

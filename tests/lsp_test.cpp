@@ -121,7 +121,8 @@ TEST(lsp_changes, a_run_of_edits_applies_as_the_edits_one_by_one) {
 
 // A didChange is taken whole or not at all, and ten thousand edits in one
 // are taken; a body whose values would take many times its size once
-// parsed (`[{},{},...]`) is refused before it is parsed.
+// parsed (`[{},{},...]`, `[0,0,...]`, `["x",...]`) is refused before it
+// is parsed.
 TEST(lsp_changes, are_whole_and_bodies_are_held_to_their_size) {
     lsp_server server = initialized();
     open(server, "function f\n{\n  say hi\n}\n");
@@ -143,12 +144,16 @@ TEST(lsp_changes, are_whole_and_bodies_are_held_to_their_size) {
                   {"params", {{"textDocument", {{"uri", uri}, {"version", 3}}}, {"contentChanges", edits}}}});
     EXPECT_EQ(server.documents[uri].text.find("say"), std::string::npos);
 
-    std::string values = "[";
-    for (int i = 0; i < 300000; ++i) values += "{},";
-    values += "{}]";
-    std::vector<std::string> replies = handle_message(server, values);
-    ASSERT_EQ(replies.size(), 1u);
-    EXPECT_NE(replies[0].find("too many values for its size"), std::string::npos) << replies[0];
+    // Every shape of many small values: containers, numbers, strings, and
+    // mixes. ("true," is five bytes for a value of about thirty: parsed.)
+    for (std::string_view value : {"{}", "[]", "0", "\"x\"", "[0,1]", "{\"k\":0}"}) {
+        std::string values = "[";
+        for (int i = 0; i < 300000; ++i) values.append(value).append(",");
+        values.append(value).append("]");
+        std::vector<std::string> replies = handle_message(server, values);
+        ASSERT_EQ(replies.size(), 1u) << value;
+        EXPECT_NE(replies[0].find("too many values for its size"), std::string::npos) << value << replies[0];
+    }
 }
 
 // A block's name grows with its depth: the outline of long chains of
