@@ -110,7 +110,7 @@ struct report_text {
     std::string text{};
     static constexpr std::size_t piece = 64 << 10;
 
-    [[gnu::format(printf, 2, 3)]] void format(const char* pattern, ...) {
+    void format(const char* pattern, ...) {
         char small[256];
         va_list args, again;
         va_start(args, pattern);
