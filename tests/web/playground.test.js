@@ -517,3 +517,21 @@ test('a keystroke in a 5,000-line script is checked and translated; the time is 
   console.log(`a keystroke in 5,000 lines: checked and translated in ${times[2].toFixed(1)} ms (median of 5; a frame is 16 ms)`);
   await page.close();
 });
+
+// A script of megabytes is checked and translated as the command line does
+// it: a call's text goes through the module's heap, not its stack.
+test('a script of two megabytes is checked and translated', async () => {
+  const { page, errors } = await openPage(base);
+  const lines = ['function big', '{'];
+  while (lines.length < 70000) lines.push('  echo "a line of the script, $x and 100%"');
+  lines.push('}', '');
+  const script = lines.join('\n');
+  assert.ok(script.length > 2 << 20, String(script.length));
+  await setText(page, script);
+  const native = nativeTranslation(script, 'cfg/', 'cfg/');
+  assert.strictEqual(await page.evaluate(() => window.playground.translation.status), native.status);
+  assert.deepStrictEqual(await page.evaluate(() => window.playground.translation.files.map((f) => f.path)),
+    Object.keys(native.files));
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});

@@ -15,8 +15,22 @@ try {
 }
 ready.catch((e) => self.postMessage({ failed: String(e && e.message ? e.message : e) }));
 
+// Calls an export with a text: the text goes into the module's heap, not on
+// its stack, where a call's string would take four bytes a character and a
+// script of a megabyte would run past the stack's end.
+function call(module, name, text) {
+  const size = module.lengthBytesUTF8(text) + 1;
+  const at = module._malloc(size);
+  try {
+    module.stringToUTF8(text, at, size);
+    return JSON.parse(module.UTF8ToString(module['_' + name](at)));
+  } finally {
+    module._free(at);
+  }
+}
+
 function run(module, program, args) {
-  return JSON.parse(module.ccall('playground_run', 'string', ['string'], [JSON.stringify({ program, args })]));
+  return call(module, 'playground_run', JSON.stringify({ program, args }));
 }
 
 // Every file below `folder`, by its path from there.
@@ -101,7 +115,7 @@ self.onmessage = async (event) => {
   const module = await ready;
   const { id, kind } = event.data;
   if (kind === 'lsp') {
-    const replies = JSON.parse(module.ccall('playground_lsp', 'string', ['string'], [JSON.stringify(event.data.message)]));
+    const replies = call(module, 'playground_lsp', JSON.stringify(event.data.message));
     self.postMessage({ id, replies });
   } else if (kind === 'translate') {
     self.postMessage({ id, translation: translate(module, event.data) });
