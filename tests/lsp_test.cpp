@@ -626,10 +626,11 @@ TEST(lsp_formatting, edits_past_a_replys_size_are_refused_before_they_are_made) 
     }
 }
 
-#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__) && !defined(__EMSCRIPTEN__)
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__) && !defined(__EMSCRIPTEN__) && !defined(BLOCKCFG_EMULATED)
 // A request that runs out of memory is answered with its own id, so that
 // its client does not wait for it, and the server goes on. In a child
-// whose address space ends a little past what it uses.
+// whose address space ends a little past what it uses (which an emulator,
+// reserving its own, does not bear).
 TEST(lsp_requests, one_that_runs_out_of_memory_is_answered_with_its_id) {
     pid_t child = ::fork();
     if (child == 0) {

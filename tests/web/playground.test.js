@@ -265,6 +265,29 @@ test('editing as people expect: Ctrl+/ comments lines, the writer\'s script is k
   await page.close();
 });
 
+// A script typed key by key, as a writer types it (each line's own words,
+// Enter, a '}' on a line of its own), is the script meant: no brace is
+// closed for the writer, so none is doubled, and it translates as the
+// script written out does (the formatter sets the indentation).
+test('typing a script key by key gives the script typed', async () => {
+  const { page, errors } = await openPage(base);
+  const intended = ['function menu', '{', '  say hi', '  sp_sc_flow_if "$x" == "1"', '  {', '    echo "one"',
+    '    sp_sc_flow_while busy', '    {', '      wait 1', '    }', '  }', '  else', '  {', '    echo two', '  }', '}',
+    'function other', '{', '  say "bye"', '}', ''].join('\n');
+  await setText(page, '');
+  await page.click('#editor .view-lines');
+  for (const line of intended.split('\n').slice(0, -1)) {
+    await page.keyboard.type(line.trim());
+    await page.keyboard.press('Enter');
+  }
+  const typed = await page.evaluate(() => window.playground.editor.getModel().getValue());
+  const words = (text) => text.split('\n').map((l) => l.trim()).join('\n');
+  assert.strictEqual(words(typed), words(intended));
+  assert.deepStrictEqual(nativeTranslation(typed, 'cfg/', 'cfg/'), nativeTranslation(intended, 'cfg/', 'cfg/'));
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
 // The names of the script through the editor's own commands: going to a
 // call's function, renaming it everywhere, completing a call, and each
 // block's console variable shown after its brace.

@@ -138,10 +138,14 @@ monaco.languages.register({ id: 'blockcfg', extensions: ['.src'] });
 // Ctrl+/ writes '// ' at the start of each line's text: a comment stands on
 // a line of its own, since after a statement it would be part of it. A
 // brace and quotes close themselves, and Enter after '{' indents.
+// A brace stands alone on its line, so typing one closes nothing: the
+// writer types the '}' on a line of its own, which then moves out to its
+// block's '{' (the brackets' electric character), and the script typed key
+// by key is the one written.
 monaco.languages.setLanguageConfiguration('blockcfg', {
   comments: { lineComment: '//' },
   brackets: [['{', '}']],
-  autoClosingPairs: [{ open: '{', close: '}' }, { open: '"', close: '"' }, { open: "'", close: "'" }],
+  autoClosingPairs: [{ open: '"', close: '"' }, { open: "'", close: "'" }],
   onEnterRules: [{ beforeText: /^\s*\{\s*$/, action: { indentAction: monaco.languages.IndentAction.Indent } }],
 });
 // The grammar's scopes in a light and a dark theme: each colour readable at
