@@ -37,7 +37,9 @@ void read_directive(source_text& text, diagnostic_list& found, std::size_t at, b
         if (kind && kind->level == severity::warning && kind->checked) {
             directive.silenced.push_back(kind->id);
         } else {
-            std::size_t name_at = from + static_cast<std::size_t>(name.data() - names.data());
+            // An empty name ("disable=a,,b", a comma at the end) has no
+            // bytes of its own: it stands where its piece begins.
+            std::size_t name_at = from + (name.empty() ? i : static_cast<std::size_t>(name.data() - names.data()));
             report<diag::bad_directive>(found, {name_at, name_at + std::max<std::size_t>(name.size(), 1)}, 1, name);
         }
         i = comma + 1;
