@@ -131,14 +131,17 @@ void move_places(std::vector<diagnostic>& diagnostics, const statement_edit& e, 
     }
 }
 
+void follow_planned_edit(check_result& result, const statement_edit& edit, std::string_view inserted) {
+    move_places(result.diagnostics, edit);
+    move_names(result.names, edit);
+    for (warning_directive& directive : result.directives) move(edit, directive.target);
+    for (std::size_t& start : result.lines.starts)
+        if (start > edit.from) move(edit, start);
+    result.data.replace(edit.from, edit.to - edit.from, inserted);
+}
+
 bool follow_statement_edit(check_result& result, std::size_t from, std::size_t to, std::string_view inserted) {
     std::optional<statement_edit> edit = plan_statement_edit(result, from, to, inserted);
-    if (!edit) return false;
-    move_places(result.diagnostics, *edit);
-    move_names(result.names, *edit);
-    for (warning_directive& directive : result.directives) move(*edit, directive.target);
-    for (std::size_t& start : result.lines.starts)
-        if (start > from) move(*edit, start);
-    result.data.replace(from, to - from, inserted);
-    return true;
+    if (edit) follow_planned_edit(result, *edit, inserted);
+    return edit.has_value();
 }

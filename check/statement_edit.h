@@ -39,6 +39,10 @@ bool touches_line(const std::vector<diagnostic>& diagnostics, const statement_ed
 // fixes, or with `file`, only of the notes placed in that other script.
 void move_places(std::vector<diagnostic>& diagnostics, const statement_edit& edit, std::string_view file = {});
 
+// Makes `result` the check of the source after the edit that
+// plan_statement_edit found for it, `inserted` standing in its place.
+void follow_planned_edit(check_result& result, const statement_edit& edit, std::string_view inserted);
+
 // Whether the edit replacing the bytes [from, to) of the checked source by
 // `inserted` is such an edit; if it is, `result` is made the check of the
 // edited source (its bytes included), as check_source would give it.

@@ -29,7 +29,7 @@ std::optional<statement_edit> change_document(lsp_document& document, position_e
     if (!edit || before.use_count() != 1) return std::nullopt;
     check_result checked = std::move(before->checked);
     before.reset();
-    if (!follow_statement_edit(checked, from, to, changes[0].text)) return std::nullopt;
+    follow_planned_edit(checked, *edit, changes[0].text);
     document.analysis = std::make_shared<document_analysis>(document, encoding, std::move(checked));
     return edit;
 }

@@ -131,7 +131,7 @@ publish_diagnostics_params publish_diagnostics(lsp_server& server, const std::st
     return publication(server, script, shown_of(server, script), workspace_locator(server));
 }
 
-published publish_changed(lsp_server& server, const std::string& uri) {
+published publish_changed(lsp_server& server, const std::string& uri, const std::vector<std::string>* only) {
     if (!checks_together(server)) {
         auto open = server.documents.find(uri);
         if (open == server.documents.end()) return {};
@@ -143,6 +143,11 @@ published publish_changed(lsp_server& server, const std::string& uri) {
     published out;
     std::map<std::string, std::string, std::less<>> now;
     for (const workspace_document& script : workspace_documents(server)) {
+        if (only && std::find(only->begin(), only->end(), script.uri) == only->end()) {
+            auto kept = workspace.published.find(script.uri);
+            if (kept != workspace.published.end()) now[script.uri] = std::move(kept->second);
+            continue;
+        }
         std::vector<const diagnostic*> shown = shown_of(server, script);
         std::string print = fingerprint(shown);
         auto before = workspace.published.find(script.uri);

@@ -2,6 +2,8 @@
 // closes, each followed by their diagnostics.
 #include "lsp/features.h"
 
+#include <algorithm>
+
 #include "lsp/analysis.h"
 #include "lsp/file_uris.h"
 #include "platform/platform.h"
@@ -27,19 +29,29 @@ void read_file_of(const std::string& uri, lsp_document& document) {
 
 // What the checks together found follows an edit that the script's own
 // check followed, where none of it is about the edited line: such an edit
-// changes no name, and the checks together compare names only.
-bool follow_together(lsp_server& server, const std::string& uri, const lsp_document& document,
-                     const statement_edit& edit) {
+// changes no name, and the checks together compare names only. The scripts
+// whose diagnostics moved (the edited one, and those with notes in it),
+// or none where the edit cannot be followed.
+std::optional<std::vector<std::string>> follow_together(lsp_server& server, const std::string& uri,
+                                                        const lsp_document& document, const statement_edit& edit) {
     lsp_workspace& workspace = server.workspace;
-    if (!checks_together(server) || !workspace.together_current) return false;
+    if (!checks_together(server) || !workspace.together_current) return std::nullopt;
     auto own = workspace.together.find(uri);
-    if (own == workspace.together.end() || touches_line(own->second, edit)) return false;
+    if (own == workspace.together.end() || touches_line(own->second, edit)) return std::nullopt;
     std::string name = script_name(server, uri, document);
     for (const auto& [other, diagnostics] : workspace.together)
-        if (touches_line(diagnostics, edit, name)) return false;
+        if (touches_line(diagnostics, edit, name)) return std::nullopt;
     move_places(own->second, edit);
-    for (auto& [other, diagnostics] : workspace.together) move_places(diagnostics, edit, name);
-    return true;
+    std::vector<std::string> moved{uri};
+    for (auto& [other, diagnostics] : workspace.together) {
+        bool points_in = std::any_of(diagnostics.begin(), diagnostics.end(), [&](const diagnostic& d) {
+            return std::any_of(d.notes.begin(), d.notes.end(), [&](const note& n) { return n.file == name; });
+        });
+        if (!points_in) continue;
+        move_places(diagnostics, edit, name);
+        if (other != uri) moved.push_back(other);
+    }
+    return moved;
 }
 
 }  // namespace
@@ -64,9 +76,10 @@ published did_change(lsp_server& server, const did_change_params& params) {
     long long version = params.version.value_or(document.version + 1);
     std::optional<statement_edit> followed = change_document(document, server.encoding, params.content_changes);
     document.version = version;
-    if (!followed || !follow_together(server, params.text_document.uri, document, *followed))
-        server.workspace.together_current = false;
-    return publish_changed(server, params.text_document.uri);
+    std::optional<std::vector<std::string>> moved =
+        followed ? follow_together(server, params.text_document.uri, document, *followed) : std::nullopt;
+    if (!moved) server.workspace.together_current = false;
+    return publish_changed(server, params.text_document.uri, moved ? &*moved : nullptr);
 }
 
 // A save may have added or dropped the mark or the lone CRs.

@@ -35,8 +35,9 @@ published did_change_watched_files(lsp_server& server, const did_change_watched_
 publish_diagnostics_params publish_diagnostics(lsp_server& server, const std::string& uri, lsp_document& document);
 // After a change of the document at `uri` (or of a file of the workspace):
 // its diagnostics, and those of every other script whose diagnostics
-// changed with it.
-published publish_changed(lsp_server& server, const std::string& uri);
+// changed with it; with `only`, the scripts whose diagnostics can have
+// changed, the others not looked at.
+published publish_changed(lsp_server& server, const std::string& uri, const std::vector<std::string>* only = nullptr);
 
 // Requests on one document.
 std::vector<document_symbol> document_symbols(lsp_server& server, const document_params& params);
