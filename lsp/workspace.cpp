@@ -1,6 +1,7 @@
 #include "lsp/workspace.h"
 
 #include <optional>
+#include <set>
 
 #include "lsp/file_uris.h"
 #include "lsp/server.h"
@@ -25,12 +26,6 @@ std::optional<lsp_document> read_script(const std::string& path) {
     document.text = document.hidden_byte_order_mark ? bytes.substr(byte_order_mark.size()) : std::move(bytes);
     document.lines = std::make_shared<const std::vector<std::size_t>>(protocol_line_starts(document.text));
     return document;
-}
-
-bool is_open(const lsp_server& server, std::string_view path) {
-    for (const auto& [uri, document] : server.documents)
-        if (document.path == path) return true;
-    return false;
 }
 
 // The folder of the workspace that holds `path`, or none.
@@ -65,9 +60,13 @@ void read_into_workspace(lsp_server& server, const std::string& path) {
 
 std::vector<workspace_document> workspace_documents(lsp_server& server) {
     std::vector<workspace_document> scripts;
-    for (auto& [uri, document] : server.documents) scripts.push_back({uri, document, true});
+    std::set<std::string_view> open_paths;
+    for (auto& [uri, document] : server.documents) {
+        scripts.push_back({uri, document, true});
+        open_paths.insert(document.path);
+    }
     for (auto& [path, script] : server.workspace.on_disk)
-        if (!is_open(server, path)) scripts.push_back({script.uri, script.document, false});
+        if (!open_paths.contains(path)) scripts.push_back({script.uri, script.document, false});
     return scripts;
 }
 
