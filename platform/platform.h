@@ -261,13 +261,16 @@ bool read_file_to_rewrite(const std::string& path, std::string& bytes, file_stam
 // `old_text`), by `text`, so that the file is always exactly one of the
 // two: written beside it and renamed over it, with its mode, owner, group
 // and extended attributes, or, where those cannot all be kept or other
-// names link to it, rewritten in place: its new size taken on the disk
-// before a byte changes, catchable signals held off while the bytes
-// change, and the old text put back where a call still fails. A catchable
-// signal meanwhile removes what was written beside it. A file that cannot
-// be written to (read-only) is refused. False, with why in `reason`, when
-// the file changed since it was read or cannot be written; it is then left
-// as it was.
+// names link to it, rewritten in place: the space for its new size taken
+// on the disk before a byte changes (the file not lengthened by it),
+// catchable signals held off while the bytes change, and the changed bytes
+// put back where a call still fails. The last look at the old text comes
+// as late as the system allows: after swapping the two files' names where
+// it can (swapping back where it changed), through the writing descriptor
+// in place. A catchable signal meanwhile removes what was written beside
+// it. A file that cannot be written to (read-only) is refused. False, with
+// why in `reason`, when the file changed since it was read or cannot be
+// written; it is then left as it was.
 bool replace_file(const std::string& path, std::string_view text, std::string_view old_text, const file_stamp& stamp,
                   std::string& reason);
 

@@ -109,20 +109,15 @@ bool still_as_read(const char* path, const file_stamp& stamp, struct stat& statu
     return false;
 }
 
-// Whether the file holds `text` still: a write of the same size whose
+// Whether the open file holds `text` still: a write of the same size whose
 // times were set back, within the clock's tick, leaves its status as it
 // was read.
-bool still_holds(const char* path, std::string_view text, std::string& reason) {
-    int fd = open_descriptor(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
+bool holds(int fd, std::string_view text, std::string& reason) {
     char buffer[65536];
     std::size_t done = 0;
     bool same = true;
     for (ssize_t got; same;) {
-        got = ::read(fd, buffer, sizeof buffer);
+        got = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(done));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
             same = got == 0 && done == text.size();
@@ -132,20 +127,73 @@ bool still_holds(const char* path, std::string_view text, std::string& reason) {
         same = done + size <= text.size() && std::memcmp(buffer, text.data() + done, size) == 0;
         done += size;
     }
-    ::close(fd);
     if (!same) reason = "it changed since it was read, so it is left as it is";
     return same;
 }
 
-bool write_at_start(int fd, std::string_view text) {
-    return ::lseek(fd, 0, SEEK_SET) == 0 && write_all(fd, text) &&
-           ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
+bool still_holds(const char* path, std::string_view text, std::string& reason) {
+    int fd = open_descriptor(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    bool same = holds(fd, text, reason);
+    ::close(fd);
+    return same;
 }
 
-// Every name of the file sees the new text. The space for it is taken
-// before a byte changes, so that a full disk fails the rewrite while the
-// file is still whole; a call that fails after that puts the old text
-// back, which fits where it stood.
+// Writes `text` from the file's first byte on, without moving the
+// descriptor's offset (so that no seek can fail between the writes); how
+// many bytes reached the file.
+std::size_t write_from_start(int fd, std::string_view text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t put = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) break;
+        done += static_cast<std::size_t>(put);
+    }
+    return done;
+}
+
+bool cut_to(int fd, std::size_t size) {
+    int result;
+    do result = ::ftruncate(fd, static_cast<off_t>(size));
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+// Takes the disk space for `size` bytes without lengthening the file, so
+// that no reader sees it end in zeros. 0, or the error.
+int reserve(int fd, std::size_t size) {
+#if defined(__linux__)
+    int result;
+    do result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
+    while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+#else
+    (void)fd;
+    (void)size;
+    return EOPNOTSUPP;
+#endif
+}
+
+// Puts the old text back after `written` bytes of the new one reached the
+// file (all of the old text where it was already cut short): only the bytes
+// that changed, then the old length.
+void put_back(int fd, std::string_view old_text, std::size_t written, bool cut) {
+    std::size_t changed = cut ? old_text.size() : std::min(written, old_text.size());
+    write_from_start(fd, old_text.substr(0, changed));
+    cut_to(fd, old_text.size());
+    ::fsync(fd);
+}
+
+// Every name of the file sees the new text. The space for a longer text is
+// taken before a byte changes, so that a full disk fails the rewrite while
+// the file is still whole, and the text goes in with one write where the
+// system takes it whole: a reader sees the old text or the new one (a
+// shorter text shows the old one's last bytes after it until the file is
+// cut). A call that fails puts back the bytes it changed.
 bool rewrite_in_place(const char* path, std::string_view text, std::string_view old_text, std::string& reason) {
     int fd = open_descriptor(path, O_RDWR | O_CLOEXEC);
     if (fd < 0) {
@@ -154,27 +202,30 @@ bool rewrite_in_place(const char* path, std::string_view text, std::string_view 
     }
     bool ok = true;
     {
-        // Taking the space lengthens the file with zeros, so it is a change
-        // of the file too: signals wait from here until the text is whole.
+        // Signals wait from the first change until the text is whole.
         signals_held held;
         if (text.size() > old_text.size()) {
-            int error = ::posix_fallocate(fd, 0, static_cast<off_t>(text.size()));
             // Where the file system cannot reserve, the rewrite could fail halfway.
-            if (error != 0) {
-                reason = error == EINVAL || error == EOPNOTSUPP
+            if (int error = reserve(fd, text.size()); error != 0) {
+                reason = error == EINVAL || error == EOPNOTSUPP || error == ENOSYS
                              ? "its other names would see it half written: the file system cannot reserve the space "
                                "first"
                              : std::strerror(error);
                 ok = false;
-                if (::ftruncate(fd, static_cast<off_t>(old_text.size())) != 0) write_at_start(fd, old_text);
             }
         }
+        // The last look before a byte changes, through the descriptor that
+        // writes: a change after it, and before the write a moment later, is
+        // overwritten (no lock binds the programs that are not ours).
+        if (ok && !holds(fd, old_text, reason)) ok = false;
         if (ok) {
-            ok = write_at_start(fd, text) && ::fsync(fd) == 0;
+            std::size_t written = write_from_start(fd, text);
+            bool cut = false;
+            ok = written == text.size() && (text.size() >= old_text.size() || (cut = cut_to(fd, text.size()))) &&
+                 ::fsync(fd) == 0;
             if (!ok) {
                 reason = std::strerror(errno);
-                write_at_start(fd, old_text);
-                ::fsync(fd);
+                put_back(fd, old_text, written, cut);
             }
         }
     }
@@ -210,6 +261,48 @@ struct temporary_file {
     }
 };
 
+// Puts the file written beside the target in its place. Where the system
+// swaps two names in one step, the old file is looked at after the swap,
+// under the name beside: where it changed until that moment (another
+// program wrote it, or renamed its own file over it), the two are swapped
+// back and the change stands. Elsewhere the last look comes just before
+// the rename.
+bool put_in_place(const char* target, std::string_view old_text, temporary_file& beside, std::string& reason) {
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+    {
+        // A signal between the swaps would remove the old text.
+        signals_held held;
+        if (::renameat2(AT_FDCWD, pending_temporary, AT_FDCWD, target, RENAME_EXCHANGE) == 0) {
+            if (still_holds(pending_temporary, old_text, reason)) {
+                ::unlink(pending_temporary);
+                beside.created = false;
+                temporary_pending = false;
+                return true;
+            }
+            if (::renameat2(AT_FDCWD, pending_temporary, AT_FDCWD, target, RENAME_EXCHANGE) == 0) return false;
+            // The changed file cannot go back: it is kept, and said where.
+            beside.created = false;
+            temporary_pending = false;
+            reason = "it changed as it was replaced; what it held is kept in " + std::string(pending_temporary);
+            return false;
+        }
+        // File systems that cannot swap say so; they get the rename.
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+            reason = std::strerror(errno);
+            return false;
+        }
+    }
+#endif
+    if (!still_holds(target, old_text, reason)) return false;
+    if (::rename(pending_temporary, target) != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    beside.created = false;
+    temporary_pending = false;
+    return true;
+}
+
 }  // namespace
 
 bool replace_file(const std::string& path, std::string_view text, std::string_view old_text, const file_stamp& stamp,
@@ -221,14 +314,10 @@ bool replace_file(const std::string& path, std::string_view text, std::string_vi
     if (!still_as_read(target.c_str(), stamp, status, reason) || !writable(target.c_str(), status, reason))
         return false;
     remove_temporary_on_signals();
-    if (status.st_nlink > 1)
-        return still_holds(target.c_str(), old_text, reason) &&
-               rewrite_in_place(target.c_str(), text, old_text, reason);
+    if (status.st_nlink > 1) return rewrite_in_place(target.c_str(), text, old_text, reason);
     // A short name of its own, which fits wherever the target's does.
     std::string temporary = (target.parent_path() / ".blockcfg-fmt-XXXXXX").string();
-    if (temporary.size() >= sizeof pending_temporary)
-        return still_holds(target.c_str(), old_text, reason) &&
-               rewrite_in_place(target.c_str(), text, old_text, reason);
+    if (temporary.size() >= sizeof pending_temporary) return rewrite_in_place(target.c_str(), text, old_text, reason);
     std::memcpy(pending_temporary, temporary.c_str(), temporary.size() + 1);
     temporary_file beside;
     temporary_pending = true;
@@ -245,23 +334,21 @@ bool replace_file(const std::string& path, std::string_view text, std::string_vi
                 ::fchmod(fd, status.st_mode & 07777) == 0 && copy_attributes(target.c_str(), fd);
     bool ok = kept && write_all(fd, text) && ::fsync(fd) == 0;
     int saved = errno;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && !(still_as_read(target.c_str(), stamp, status, reason) && still_holds(target.c_str(), old_text, reason)))
-        return false;
-    ok = ok && ::rename(pending_temporary, target.c_str()) == 0;
-    if (!ok) saved = errno;
-    if (ok) {
-        temporary_pending = false;
-        beside.created = false;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
     }
     if (!kept) {
         ::unlink(pending_temporary);
         beside.created = false;
-        return still_holds(target.c_str(), old_text, reason) &&
-               rewrite_in_place(target.c_str(), text, old_text, reason);
+        return rewrite_in_place(target.c_str(), text, old_text, reason);
     }
-    if (!ok) reason = std::strerror(saved);
-    return ok;
+    if (!ok) {
+        reason = std::strerror(saved);
+        return false;
+    }
+    return still_as_read(target.c_str(), stamp, status, reason) &&
+           put_in_place(target.c_str(), old_text, beside, reason);
 }
 
 }  // namespace platform

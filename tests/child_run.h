@@ -146,6 +146,7 @@ inline std::vector<std::string> runner() {
 struct process {
     pid_t pid;
     fs::path messages;
+    std::optional<int> ended;  // the wait status, where stopped() saw it end
 };
 
 inline process start(const fs::path& dir, const std::vector<std::string>& args, const options& how) {
@@ -177,12 +178,24 @@ inline process start(const fs::path& dir, const std::vector<std::string>& args, 
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
-    return {child, messages};
+    return {child, messages, std::nullopt};
 }
 
-inline outcome finish(const process& running) {
+// Waits until the run stops itself (SIGSTOP) or ends: true where it
+// stopped, to go on with resume(); where it ended, finish() tells how.
+inline bool stopped(process& running) {
     int wait_status = 0;
-    ::waitpid(running.pid, &wait_status, 0);
+    ::waitpid(running.pid, &wait_status, WUNTRACED);
+    if (WIFSTOPPED(wait_status)) return true;
+    running.ended = wait_status;
+    return false;
+}
+
+inline void resume(const process& running) { ::kill(running.pid, SIGCONT); }
+
+inline outcome finish(const process& running) {
+    int wait_status = running.ended.value_or(0);
+    if (!running.ended) ::waitpid(running.pid, &wait_status, 0);
     outcome result;
     if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
     if (WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);

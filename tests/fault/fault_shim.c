@@ -1,11 +1,16 @@
 /* Preloaded into a run of blockcfg, fails one chosen call of the program:
  *
  *   BLOCKCFG_FAULT_CALL   open, read, write, close, fstat, ftruncate, futimens, malloc,
- *                         mmap, access, or, for blockcfg-fmt -w, fsync, fchmod, fchown or rename
+ *                         mmap, access, or, for blockcfg-fmt -w, fsync, fchmod, fchown,
+ *                         rename, renameat2, pread, pwrite, lseek or fallocate; several
+ *                         names between commas are counted as one
  *   BLOCKCFG_FAULT_N      which call of that function fails, counting from 1
  *   BLOCKCFG_FAULT_MODE   fail (return an error), eintr (return EINTR without
  *                         doing anything, as a signal would), short (move only
- *                         half the bytes; read and write)
+ *                         half the bytes; read and write), persist (fail that
+ *                         call and every later one), stop (stop the process
+ *                         with SIGSTOP before the call, which is then made, so
+ *                         that the test can look at the files between calls)
  *   BLOCKCFG_FAULT_ERRNO  the error number for fail
  *
  * When the fault is injected one byte is written to descriptor 100, so that
@@ -17,6 +22,8 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
@@ -28,7 +35,7 @@
 
 extern void* __libc_malloc(size_t size);
 
-enum mode { mode_fail, mode_eintr, mode_short };
+enum mode { mode_fail, mode_eintr, mode_short, mode_persist, mode_stop };
 
 static const char* fault_call;
 static long fault_n;
@@ -45,16 +52,35 @@ static void configure(void) {
     const char* mode = getenv("BLOCKCFG_FAULT_MODE");
     const char* number = getenv("BLOCKCFG_FAULT_ERRNO");
     fault_n = n ? atol(n) : 0;
-    fault_mode = !mode || !strcmp(mode, "fail") ? mode_fail : !strcmp(mode, "eintr") ? mode_eintr : mode_short;
+    fault_mode = !mode || !strcmp(mode, "fail") ? mode_fail
+                 : !strcmp(mode, "eintr")       ? mode_eintr
+                 : !strcmp(mode, "persist")     ? mode_persist
+                 : !strcmp(mode, "stop")        ? mode_stop
+                                                : mode_short;
     fault_errno = number ? atoi(number) : EIO;
 }
 
-/* The mode when this call of `name` is the one to fault, or -1. */
+/* Whether `name` is one of the comma-separated names of `list`. */
+static int listed(const char* list, const char* name) {
+    size_t length = strlen(name);
+    for (const char* at = list; at; at = strchr(at, ',') ? strchr(at, ',') + 1 : NULL)
+        if (!strncmp(at, name, length) && (at[length] == ',' || at[length] == 0)) return 1;
+    return 0;
+}
+
+/* The mode when this call of `name` is one to fault, or -1. A persisting
+ * fault fails as `fail` does; a stop has been made when this returns. */
 static int faulted(const char* name) {
     configure();
-    if (!fault_call || strcmp(fault_call, name) != 0 || ++calls != fault_n) return -1;
-    syscall(SYS_write, 100, "!", 1);
-    return (int)fault_mode;
+    if (!fault_call || !listed(fault_call, name)) return -1;
+    ++calls;
+    if (calls < fault_n || (calls > fault_n && fault_mode != mode_persist)) return -1;
+    if (calls == fault_n) syscall(SYS_write, 100, "!", 1);
+    if (fault_mode == mode_stop) {
+        syscall(SYS_kill, syscall(SYS_getpid), SIGSTOP);
+        return -1;
+    }
+    return fault_mode == mode_persist ? (int)mode_fail : (int)fault_mode;
 }
 
 static void* next(const char* name) { return dlsym(RTLD_NEXT, name); }
@@ -211,6 +237,59 @@ int rename(const char* from, const char* to) {
     int (*real)(const char*, const char*) = next("rename");
     if (faulted("rename") >= 0) FAIL_WITH(fault_errno);
     return real(from, to);
+}
+
+ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+    ssize_t (*real)(int, void*, size_t, off_t) = next("pread");
+    if (faulted("pread") >= 0) FAIL_WITH(fault_errno);
+    return real(fd, buffer, count, offset);
+}
+ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
+    ssize_t (*real)(int, void*, size_t, off_t) = next("pread64");
+    if (faulted("pread") >= 0) FAIL_WITH(fault_errno);
+    return real(fd, buffer, count, offset);
+}
+
+static ssize_t pwrite_faulted(const char* name, int fd, const void* buffer, size_t count, off_t offset) {
+    ssize_t (*real)(int, const void*, size_t, off_t) = next(name);
+    switch (faulted("pwrite")) {
+    case mode_fail: FAIL_WITH(fault_errno);
+    case mode_eintr: FAIL_WITH(EINTR);
+    case mode_short: return real(fd, buffer, count > 1 ? count / 2 : count, offset);
+    default: return real(fd, buffer, count, offset);
+    }
+}
+ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
+    return pwrite_faulted("pwrite", fd, buffer, count, offset);
+}
+ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset) {
+    return pwrite_faulted("pwrite64", fd, buffer, count, offset);
+}
+
+static off_t lseek_faulted(const char* name, int fd, off_t offset, int whence) {
+    off_t (*real)(int, off_t, int) = next(name);
+    if (faulted("lseek") >= 0) FAIL_WITH(fault_errno);
+    return real(fd, offset, whence);
+}
+off_t lseek(int fd, off_t offset, int whence) { return lseek_faulted("lseek", fd, offset, whence); }
+off_t lseek64(int fd, off_t offset, int whence) { return lseek_faulted("lseek64", fd, offset, whence); }
+
+int renameat2(int from_at, const char* from, int to_at, const char* to, unsigned int flags) {
+    int (*real)(int, const char*, int, const char*, unsigned int) = next("renameat2");
+    if (faulted("renameat2") >= 0) FAIL_WITH(fault_errno);
+    return real(from_at, from, to_at, to, flags);
+}
+
+static int fallocate_faulted(const char* name, int fd, int mode, off_t offset, off_t length) {
+    int (*real)(int, int, off_t, off_t) = next(name);
+    if (faulted("fallocate") >= 0) FAIL_WITH(fault_errno);
+    return real(fd, mode, offset, length);
+}
+int fallocate(int fd, int mode, off_t offset, off_t length) {
+    return fallocate_faulted("fallocate", fd, mode, offset, length);
+}
+int fallocate64(int fd, int mode, off_t offset, off_t length) {
+    return fallocate_faulted("fallocate64", fd, mode, offset, length);
 }
 
 /* Taking the space before an in-place rewrite; glibc's posix_fallocate

@@ -51,20 +51,29 @@ const rewrite_case rewrites[] = {
 struct fault_case {
     const char* call;
     rewrite_case rewrite;
+    const char* mode = "fail";  // or "persist": that call and every later one fail
 };
 
 std::vector<fault_case> fault_cases() {
     std::vector<fault_case> cases;
     // Written beside the file and renamed over it, or rewritten in place.
-    const std::vector<std::string> beside = {"fchmod", "fchown", "rename"}, in_place = {"ftruncate"};
-    for (const char* call : {"open", "read", "write", "fsync", "close", "malloc", "fstat", "flock", "fchmod", "fchown",
-                             "rename", "ftruncate", "posix_fallocate"}) {
+    const std::vector<std::string> beside = {"fchmod", "fchown", "renameat2", "write"},
+                                   in_place = {"ftruncate", "pwrite"};
+    for (const char* call : {"open", "read", "pread", "write", "pwrite", "fsync", "close", "malloc", "fstat", "flock",
+                             "fchmod", "fchown", "renameat2", "ftruncate", "fallocate"}) {
         for (const rewrite_case& rewrite : rewrites) {
             bool grows = rewrite.after->size() > rewrite.before->size();
+            bool shrinks = rewrite.after->size() < rewrite.before->size();
             if (std::count(beside.begin(), beside.end(), call) && rewrite.linked) continue;
             if (std::count(in_place.begin(), in_place.end(), call) && !rewrite.linked) continue;
-            if (call == std::string("posix_fallocate") && !(rewrite.linked && grows)) continue;
+            if (call == std::string("fallocate") && !(rewrite.linked && grows)) continue;
+            if (call == std::string("ftruncate") && !shrinks) continue;
             cases.push_back({call, rewrite});
+            // A disk that fails every write from some point on, the writes
+            // that would put the old text back included.
+            if (rewrite.linked &&
+                (call == std::string("pwrite") || call == std::string("ftruncate") || call == std::string("fsync")))
+                cases.push_back({call, rewrite, "persist"});
         }
     }
     return cases;
@@ -73,7 +82,8 @@ std::vector<fault_case> fault_cases() {
 std::string case_name(const fault_case& c) {
     return std::string(c.call) + (c.rewrite.program == std::string(BLOCKCFG_FMT_EXE) ? "_fmt" : "_check") +
            (c.rewrite.linked ? "_linked" : "") +
-           (c.rewrite.after->size() < c.rewrite.before->size() ? "_shrinking" : "");
+           (c.rewrite.after->size() < c.rewrite.before->size() ? "_shrinking" : "") +
+           (c.mode == std::string("fail") ? "" : std::string("_") + c.mode);
 }
 
 class rewrite_fault : public testing::TestWithParam<fault_case> {
@@ -102,7 +112,7 @@ TEST_P(rewrite_fault, the_file_is_whole_whatever_call_fails) {
         how.program = r.program;
         how.environment = {{"LD_PRELOAD", FAULT_SHIM},
                            {"BLOCKCFG_FAULT_CALL", c.call},
-                           {"BLOCKCFG_FAULT_MODE", "fail"},
+                           {"BLOCKCFG_FAULT_MODE", c.mode},
                            {"BLOCKCFG_FAULT_ERRNO", std::to_string(EIO)},
                            {"BLOCKCFG_FAULT_N", std::to_string(n)}};
         how.marker = marker;
@@ -257,6 +267,95 @@ TEST_F(rewrite_refusal, two_tools_at_once_keep_both_changes) {
             << "run " << run_number << ": " << a.status << " " << b.status << "\n"
             << b.messages;
         EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    }
+}
+
+// The run stopped before each call that changes or replaces the file: a
+// reader looking then sees the old text or the new one under every name,
+// never zeros at its end. (A shorter text written in place shows the old
+// text's last bytes after it until the file is cut, as the man page says.)
+TEST_F(rewrite_refusal, a_reader_between_calls_sees_old_or_new_text) {
+    const char* calls = "fallocate,pread,pwrite,ftruncate,fsync,close,renameat2,rename";
+    for (const rewrite_case& r : rewrites) {
+        const std::string& before = *r.before;
+        const std::string& after = *r.after;
+        std::string cut_late = after + (after.size() < before.size() ? before.substr(after.size()) : "");
+        int stops = 0;
+        for (int n = 1; n < 200; ++n) {
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+            write_bytes(dir / "a.src", before);
+            if (r.linked) fs::create_hard_link(dir / "a.src", dir / "b.src");
+            options how;
+            how.program = r.program;
+            how.environment = {{"LD_PRELOAD", FAULT_SHIM},
+                               {"BLOCKCFG_FAULT_CALL", calls},
+                               {"BLOCKCFG_FAULT_MODE", "stop"},
+                               {"BLOCKCFG_FAULT_N", std::to_string(n)}};
+            process running = start(dir, {r.option, "a.src"}, how);
+            bool paused = stopped(running);
+            if (paused) {
+                ++stops;
+                std::string seen = read_file(dir / "a.src");
+                std::string where = std::string(r.program) + (r.linked ? " linked" : "") + ", before call " +
+                                    std::to_string(n) + " of " + calls;
+                EXPECT_TRUE(seen == before || seen == after || (r.linked && seen == cut_late)) << where << ": " << seen;
+                if (r.linked) {
+                    EXPECT_EQ(read_file(dir / "b.src"), seen) << where;
+                }
+                resume(running);
+            }
+            outcome got = finish(running);
+            EXPECT_EQ(got.status, 0) << got.messages;
+            EXPECT_EQ(read_file(dir / "a.src"), after);
+            if (!paused) break;
+        }
+        EXPECT_GT(stops, 2) << r.program;
+    }
+}
+
+// Another program's change up to the moment the file is replaced stands:
+// written in place through the file's name, or its own file renamed over
+// it, while the run waits before its last look (in place) or before it
+// swaps the new file in (beside it). Status 1, and the file is named.
+TEST_F(rewrite_refusal, a_change_until_the_replace_is_kept) {
+    const std::string edited = "function f\n{\nsay edited\n}\n";
+    for (const rewrite_case& r : rewrites) {
+        for (bool by_rename : {false, true}) {
+            if (r.linked && by_rename) continue;  // a rename gives the name a file of its own
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+            write_bytes(dir / "a.src", *r.before);
+            if (r.linked) fs::create_hard_link(dir / "a.src", dir / "b.src");
+            options how;
+            how.program = r.program;
+            // The last look before the in-place write reads with pread; the
+            // one call that swaps in the file written beside is renameat2.
+            how.environment = {{"LD_PRELOAD", FAULT_SHIM},
+                               {"BLOCKCFG_FAULT_CALL", r.linked ? "pread" : "renameat2"},
+                               {"BLOCKCFG_FAULT_MODE", "stop"},
+                               {"BLOCKCFG_FAULT_N", "1"}};
+            process running = start(dir, {r.option, "a.src"}, how);
+            ASSERT_TRUE(stopped(running)) << r.program;
+            if (by_rename) {
+                write_bytes(dir / "edited.tmp", edited);
+                fs::rename(dir / "edited.tmp", dir / "a.src");
+            } else {
+                write_bytes(dir / "a.src", edited);
+            }
+            resume(running);
+            outcome got = finish(running);
+            std::string where = std::string(r.program) + (r.linked ? " linked" : "") + (by_rename ? " by rename" : "");
+            EXPECT_EQ(got.status, 1) << where;
+            EXPECT_NE(got.messages.find("a.src: it changed since it was read, so it is left as it is"),
+                      std::string::npos)
+                << where << ": " << got.messages;
+            EXPECT_EQ(read_file(dir / "a.src"), edited) << where;
+            if (r.linked) {
+                EXPECT_EQ(read_file(dir / "b.src"), edited) << where;
+            }
+            EXPECT_EQ(read_folder(dir).size(), r.linked ? 2u : 1u) << "left beside it, " << where;
+        }
     }
 }
 
