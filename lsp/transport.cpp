@@ -24,9 +24,10 @@ bool same_name(std::string_view a, std::string_view b) {
 std::size_t content_length(std::string_view header) {
     std::size_t length = std::string_view::npos;
     while (!header.empty()) {
-        std::size_t end = header.find("\r\n");
+        std::size_t end = header.find('\n');
         std::string_view line = header.substr(0, end);
-        header.remove_prefix(end == std::string_view::npos ? header.size() : end + 2);
+        header.remove_prefix(end == std::string_view::npos ? header.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         std::size_t colon = line.find(':');
         if (colon == std::string_view::npos || !same_name(line.substr(0, colon), "Content-Length")) continue;
         std::string_view value = line.substr(colon + 1);
@@ -53,6 +54,24 @@ std::size_t next_header(std::string_view pending, std::size_t from) {
     return std::min(pending.size(), std::max(from, tail));
 }
 
+// Where the header ends (its empty line), with where the body starts, or
+// npos. Lines end in CR LF as the protocol says, or in LF alone as some
+// clients write them: read either way, rather than waiting for an end that
+// never comes. Only the first `limit` bytes are looked at.
+std::size_t header_end(std::string_view pending, std::size_t limit, std::size_t& body_start) {
+    std::size_t line_start = 0;
+    for (std::size_t at = pending.find('\n'); at != std::string_view::npos && at <= limit;
+         at = pending.find('\n', at + 1)) {
+        std::size_t line_end = at > line_start && pending[at - 1] == '\r' ? at - 1 : at;
+        if (line_end == line_start && line_start > 0) {
+            body_start = at + 1;
+            return line_start;
+        }
+        line_start = at + 1;
+    }
+    return std::string_view::npos;
+}
+
 bool starts_with_header(std::string_view pending) {
     constexpr std::string_view name = "Content-Length";
     return pending.size() >= name.size() && same_name(pending.substr(0, name.size()), name);
@@ -66,15 +85,15 @@ frame_status next_frame(frame_reader& reader, std::string& body, std::string& er
         if (!starts_with_header(reader.pending)) return frame_status::need_more;
         reader.resynchronising = false;
     }
-    std::size_t header_end = reader.pending.find("\r\n\r\n");
-    if (header_end == std::string::npos) {
+    std::size_t body_start = 0;
+    std::size_t end = header_end(reader.pending, max_header_size + 4, body_start);
+    if (end == std::string::npos) {
         if (reader.pending.size() <= max_header_size) return frame_status::need_more;
         reader.pending.erase(0, next_header(reader.pending, 1));
         error = format_message<diag::lsp_header_too_long>(max_header_size >> 10);
         return frame_status::bad_frame;
     }
-    std::size_t length = content_length(std::string_view(reader.pending).substr(0, header_end));
-    std::size_t body_start = header_end + 4;
+    std::size_t length = content_length(std::string_view(reader.pending).substr(0, end));
     if (length == std::string_view::npos) {
         // What follows a header that cannot be read has no known end: the
         // reader goes on at the next Content-Length header.

@@ -79,6 +79,21 @@ TEST(lsp_framing, frames_are_read_whole_and_bad_ones_dropped) {
     EXPECT_EQ(frame("{}"), "Content-Length: 2\r\n\r\n{}");
 }
 
+// Header lines that end in LF alone, as some clients write them, are read
+// as the CR LF ones are: such a message is answered, not waited on forever.
+TEST(lsp_framing, header_lines_may_end_in_lf_alone) {
+    for (std::string header : {"Content-Length: 2\n\n", "Content-Type: x\nContent-Length: 2\n\n",
+                               "Content-Length: 2\r\n\n", "Content-Length: 2\n\r\n"}) {
+        frame_reader reader;
+        reader.pending = header + "{}" + "Content-Length: 2\r\n\r\n[]";
+        std::string body, error;
+        EXPECT_EQ(next_frame(reader, body, error), frame_status::message) << header;
+        EXPECT_EQ(body, "{}") << header;
+        EXPECT_EQ(next_frame(reader, body, error), frame_status::message) << header;
+        EXPECT_EQ(body, "[]") << header;
+    }
+}
+
 // The edits of one didChange, applied as a run, give what applying them one
 // by one gives: top down, bottom up, in no order, across CR LF, lone CRs,
 // non-ASCII text and positions past a line's end, in every encoding.
@@ -187,8 +202,7 @@ TEST(lsp_outline, of_deep_nesting_stays_within_the_documents_size) {
 // Content-Length header, so that the requests after it are answered.
 TEST(lsp_framing, a_bad_frame_costs_only_itself) {
     const std::string good = "Content-Length: 2\r\n\r\n{}";
-    for (std::string bad : {"Content-Lenght: 2\r\n\r\n{}", "Content-Length: -2\r\n\r\n{}", "Content-Length: 2\n\n{}",
-                            "garbage\r\n\r\n"}) {
+    for (std::string bad : {"Content-Lenght: 2\r\n\r\n{}", "Content-Length: -2\r\n\r\n{}", "garbage\r\n\r\n"}) {
         frame_reader reader;
         reader.pending = bad + good + good;
         std::string body, error;
