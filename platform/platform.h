@@ -234,10 +234,13 @@ struct file_stamp {
 bool read_whole_file(const std::string& path, std::string& bytes, file_stamp& stamp, std::string& reason);
 
 // The first `size` bytes of a regular file (fewer where it is shorter);
-// false for anything else, which is neither waited for nor read.
+// false for anything else, which is neither waited for nor read, and for
+// the "files" of the kernel's own file systems (/proc, /sys), which hold
+// the running system's state.
 bool read_file_start(const std::string& path, std::size_t size, std::string& bytes);
 
-// Whether `path` names a regular file, found without opening it.
+// Whether `path` names a regular file, found without opening it; not one
+// of the kernel's own file systems.
 bool is_regular_file(const std::string& path);
 
 // A lock on a file that is read to be rewritten: a second blockcfg-fmt -w

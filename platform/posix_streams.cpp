@@ -12,6 +12,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/vfs.h>
+#endif
 #if __has_include(<stdio_ext.h>)
 #include <stdio_ext.h>
 #endif
@@ -152,11 +155,59 @@ bool read_whole_file(const std::string& path, std::string& bytes, file_stamp& st
     return opened.fd >= 0 && read_descriptor(opened.fd, bytes, stamp, reason);
 }
 
+namespace {
+
+// The kernel's own file systems (/proc, /sys and their kind) show their
+// state as regular files of no size: what such a file holds is the
+// running system's (a process's environment), never a script.
+#if defined(__linux__)
+bool of_the_kernel(const struct statfs& system) {
+    constexpr unsigned long kinds[] = {
+        0x9fa0,      // proc
+        0x62656572,  // sysfs
+        0x64626720,  // debugfs
+        0x74726163,  // tracefs
+        0x73636673,  // securityfs
+        0x27e0eb,    // cgroup
+        0x63677270,  // cgroup2
+        0x62656570,  // configfs
+        0xde5e81e4,  // efivarfs
+        0xcafe4a11,  // bpf
+        0x6165676c,  // pstore
+    };
+    unsigned long kind = static_cast<unsigned long>(system.f_type) & 0xffffffffUL;
+    return std::find(std::begin(kinds), std::end(kinds), kind) != std::end(kinds);
+}
+#endif
+
+bool of_the_kernel(int fd) {
+#if defined(__linux__)
+    struct statfs system {};
+    return ::fstatfs(fd, &system) == 0 && of_the_kernel(system);
+#else
+    (void)fd;
+    return false;
+#endif
+}
+
+bool of_the_kernel(const char* path) {
+#if defined(__linux__)
+    struct statfs system {};
+    return ::statfs(path, &system) == 0 && of_the_kernel(system);
+#else
+    (void)path;
+    return false;
+#endif
+}
+
+}  // namespace
+
 bool read_file_start(const std::string& path, std::size_t size, std::string& bytes) {
     std::string reason;
     closing opened{open_to_read(path, reason)};
     struct stat status {};
-    if (opened.fd < 0 || ::fstat(opened.fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    if (opened.fd < 0 || ::fstat(opened.fd, &status) != 0 || !S_ISREG(status.st_mode) || of_the_kernel(opened.fd))
+        return false;
     // No more than the file holds is taken: a start of 64 MB asked of a
     // small file costs its size.
     size = std::min(size, static_cast<std::size_t>(status.st_size) + 1);
@@ -168,7 +219,7 @@ bool read_file_start(const std::string& path, std::size_t size, std::string& byt
 
 bool is_regular_file(const std::string& path) {
     struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && !of_the_kernel(path.c_str());
 }
 
 file_lock::~file_lock() {

@@ -913,6 +913,15 @@ TEST(lsp_translate, runs_the_translator_on_the_saved_file) {
     EXPECT_EQ(request(server, 3, "workspace/executeCommand",
                       {{"command", "blockcfg.translate"}, {"arguments", {"untitled:1"}}})["error"]["code"],
               -32602);
+#if defined(__linux__)
+    // A "file" of the kernel's (a process's environment) is no script,
+    // though the system calls it regular: open or not, it is not read.
+    const std::string environment = "file:///proc/self/environ";
+    json item = {{"uri", environment}, {"languageId", "blockcfg"}, {"version", 1}, {"text", "function f\n{\n}\n"}};
+    send(server, {{"jsonrpc", "2.0"}, {"method", "textDocument/didOpen"}, {"params", {{"textDocument", item}}}});
+    json refused = translate(4, environment);
+    EXPECT_EQ(refused["error"]["message"], "blockcfg.translate translates only a regular file: " + environment);
+#endif
 }
 #endif
 
