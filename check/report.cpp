@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 
@@ -254,6 +255,41 @@ void report_gnu(std::FILE* file_out, const std::vector<checked_file>& files, boo
     }
 }
 
+namespace {
+
+// Whether `text` is UTF-8 as JSON needs it: no stray, overlong or surrogate
+// sequence.
+bool valid_utf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        std::uint32_t point = length == 1 ? c : c & (0x7f >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xc0) != 0x80) return false;
+            point = (point << 6) | (next & 0x3f);
+        }
+        constexpr std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (point < least[length] || point > 0x10ffff || (point >= 0xd800 && point <= 0xdfff)) return false;
+        i += length;
+    }
+    return true;
+}
+
+// A file's name under `key`; a name that is no UTF-8 (a JSON string can
+// only show it with U+FFFD in place of its bytes) has its bytes, one
+// number each, under `key` + "_bytes" too, so that it leads back to the file.
+void put_file_name(nlohmann::json& into, const std::string& key, const std::string& name) {
+    into[key] = name;
+    if (valid_utf8(name)) return;
+    nlohmann::json bytes = nlohmann::json::array();
+    for (char c : name) bytes.push_back(static_cast<unsigned char>(c));
+    into[key + "_bytes"] = std::move(bytes);
+}
+
+}  // namespace
+
 void report_json(std::FILE* out, const std::vector<checked_file>& files) {
     json_array_writer all{out, 0};
     report_files places(files);
@@ -265,17 +301,18 @@ void report_json(std::FILE* out, const std::vector<checked_file>& files) {
                 location at = places.where(n.file.empty() ? f : places.find(n.file), n.where);
                 notes.push_back(
                     {{"line", at.line}, {"column", at.column}, {"end_column", at.end_column}, {"message", n.message}});
-                if (!n.file.empty()) notes.back()["file"] = n.file;
+                if (!n.file.empty()) put_file_name(notes.back(), "file", n.file);
             }
             location where = places.where(f, d.where);
-            all.add({{"file", file.name},
-                     {"line", where.line},
-                     {"column", where.column},
-                     {"end_column", where.end_column},
-                     {"severity", severity_name(level_of(d))},
-                     {"name", name_of(d)},
-                     {"message", d.message},
-                     {"notes", notes}});
+            nlohmann::json element = {{"line", where.line},
+                                      {"column", where.column},
+                                      {"end_column", where.end_column},
+                                      {"severity", severity_name(level_of(d))},
+                                      {"name", name_of(d)},
+                                      {"message", d.message},
+                                      {"notes", notes}};
+            put_file_name(element, "file", file.name);
+            all.add(element);
         }
     }
     all.finish("\n");

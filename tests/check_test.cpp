@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "check/checker.h"
 #include "check/report.h"
@@ -108,6 +109,33 @@ TEST(check_command, json_holds_every_field) {
     EXPECT_EQ(all[0]["notes"][0]["line"], 7);
     EXPECT_EQ(all[1]["severity"], "error");
     EXPECT_EQ(all[1]["message"], "Unknown line: '}'");
+}
+
+// A file name that is no UTF-8 shows with U+FFFD in a JSON string; its
+// bytes are there too, so that it leads back to the file. A UTF-8 name is
+// only a string.
+TEST(check_command, json_keeps_the_bytes_of_a_name_that_is_no_utf8) {
+    const std::string source = "function f\n{\n  sp_sc_flow_if(a)\n  {\n  }\n}\n";
+    std::vector<checked_file> files;
+    for (std::string name : {"bad\xff.src", "m\xc3\xa9nu.src", "cut\xc3.src", "long\xc0\xaf.src"})
+        files.push_back({name, check_source(source_from_text(source))});
+    std::FILE* out = scratch_file();
+    report_json(out, files);
+    nlohmann::json all = nlohmann::json::parse(read_written(out));
+    std::fclose(out);
+    std::map<std::string, std::string> named;
+    for (const nlohmann::json& d : all) {
+        std::string bytes;
+        for (int b : d.value("file_bytes", nlohmann::json::array())) bytes += static_cast<char>(b);
+        named[d["file"].get<std::string>()] = bytes;
+    }
+    EXPECT_EQ(named["bad\xef\xbf\xbd.src"], "bad\xff.src");
+    EXPECT_EQ(named["cut\xef\xbf\xbd.src"], "cut\xc3.src");
+    EXPECT_EQ(named.count("m\xc3\xa9nu.src"), 1u);
+    EXPECT_EQ(named["m\xc3\xa9nu.src"], "");
+    bool overlong_kept = false;
+    for (const auto& [shown, bytes] : named) overlong_kept = overlong_kept || bytes == "long\xc0\xaf.src";
+    EXPECT_TRUE(overlong_kept);
 }
 
 // Each rule of a SARIF log links to its anchor in the reference, where
