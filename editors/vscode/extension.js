@@ -7,6 +7,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const vscode = require('vscode');
 const { LanguageClient } = require('vscode-languageclient/node');
+const { findServer } = require('./server-path');
 
 let client;
 
@@ -14,17 +15,14 @@ let client;
 // repository's .vscode/settings.json must not choose what runs.
 function serverCommand(extensionPath) {
   const inspected = vscode.workspace.getConfiguration('blockcfg').inspect('serverPath');
-  const configured = inspected && inspected.globalValue;
-  if (configured) return configured;
-  const brought = path.join(extensionPath, 'server', process.platform === 'win32' ? 'blockcfg-lsp.exe' : 'blockcfg-lsp');
-  if (!fs.existsSync(brought)) return 'blockcfg-lsp';
+  const found = findServer({ configured: inspected && inspected.globalValue, extensionPath });
   // An unpacked archive may have lost the execute bits.
-  if (process.platform !== 'win32') {
+  if (found.brought && process.platform !== 'win32') {
     for (const program of ['blockcfg-lsp', 'blockcfg']) {
       try { fs.chmodSync(path.join(extensionPath, 'server', program), 0o755); } catch (e) { /* kept as it is */ }
     }
   }
-  return brought;
+  return found;
 }
 
 function prefixes() {
@@ -50,6 +48,10 @@ async function translate(document) {
     vscode.window.showWarningMessage('blockcfg: open a saved script to translate it');
     return;
   }
+  if (!client) {
+    vscode.window.showWarningMessage('blockcfg: no language server is running, so nothing can be translated');
+    return;
+  }
   if (document.isDirty) await document.save();
   const outcome = await client.sendRequest('workspace/executeCommand', {
     command: 'blockcfg.translate',
@@ -65,22 +67,27 @@ async function translate(document) {
 }
 
 function activate(context) {
-  const command = serverCommand(context.extensionPath);
-  client = new LanguageClient('blockcfg', 'blockcfg', { command, args: ['--stdio'] }, {
-    documentSelector: [{ language: 'blockcfg' }],
-    initializationOptions: { ...prefixes(), inlayHints: vscode.workspace.getConfiguration('blockcfg').get('inlayHints') },
-    synchronize: { configurationSection: 'blockcfg' },
-  });
   context.subscriptions.push(
     vscode.commands.registerCommand('blockcfg.translateCurrent', () =>
       translate(vscode.window.activeTextEditor && vscode.window.activeTextEditor.document)),
     vscode.workspace.onDidSaveTextDocument((document) => {
       adoptScript(document);
-      if (document.languageId === 'blockcfg' && vscode.workspace.getConfiguration('blockcfg').get('translateOnSave'))
+      if (client && document.languageId === 'blockcfg' &&
+          vscode.workspace.getConfiguration('blockcfg').get('translateOnSave'))
         translate(document);
     }),
     vscode.workspace.onDidOpenTextDocument(adoptScript));
   vscode.workspace.textDocuments.forEach(adoptScript);
+  const server = serverCommand(context.extensionPath);
+  if (server.missing) {
+    vscode.window.showErrorMessage(server.missing);
+    return undefined;
+  }
+  client = new LanguageClient('blockcfg', 'blockcfg', { command: server.command, args: ['--stdio'] }, {
+    documentSelector: [{ language: 'blockcfg' }],
+    initializationOptions: { ...prefixes(), inlayHints: vscode.workspace.getConfiguration('blockcfg').get('inlayHints') },
+    synchronize: { configurationSection: 'blockcfg' },
+  });
   return client.start();
 }
 
