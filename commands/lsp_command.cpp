@@ -1,5 +1,7 @@
 #include "commands/lsp_command.h"
 
+#include <new>
+
 #include "commands/options.h"
 #include "commands/reference.h"
 #include "lsp/server.h"
@@ -30,7 +32,9 @@ constexpr option_spec options_table[] = {
 
 }  // namespace
 
-int run_blockcfg_lsp(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+namespace {
+
+int serve(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     if (auto status = answer_help_or_version(args, usage, "blockcfg-lsp " BLOCKCFG_VERSION "\n", out))
         return finish_standard_output("blockcfg-lsp", out, err) ? *status : 1;
     lsp_server server;
@@ -46,4 +50,16 @@ int run_blockcfg_lsp(const std::vector<std::string>& args, std::FILE* out, std::
         return report_usage_error("blockcfg-lsp", error, err);
     }
     return serve_standard_streams(server);
+}
+
+}  // namespace
+
+// A request that runs out of memory is answered as failed; memory that
+// runs out outside any request (before the first) ends the server.
+int run_blockcfg_lsp(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+    try {
+        return serve(args, out, err);
+    } catch (const std::bad_alloc&) {
+        return report_out_of_memory("blockcfg-lsp", err);
+    }
 }

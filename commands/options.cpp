@@ -3,8 +3,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <cxxabi.h>
+#include <exception>
 #include <new>
 #include <string_view>
+#include <typeinfo>
 #include <algorithm>
 
 #include "platform/platform.h"
@@ -96,7 +99,41 @@ int report_usage_error(const char* program, const usage_error& error, std::FILE*
     return 2;
 }
 
+namespace {
+
+const char* memory_prefix = "";
+std::terminate_handler earlier_handler = nullptr;
+
+// Memory can run out where no handler can take it: at the program's very
+// first allocation the C++ library has no reserve left to throw
+// std::bad_alloc with, and a library's destructor may allocate, where an
+// exception ends the program. Both end it through std::terminate; where
+// memory is out, that end is said as running out of memory is said
+// anywhere else, after what was written reaches its file. Any other end is
+// the library's own.
+bool out_of_memory_now() {
+    if (const std::type_info* thrown = abi::__cxa_current_exception_type()) return *thrown == typeid(std::bad_alloc);
+    void* probe = std::malloc(4096);
+    std::free(probe);
+    return probe == nullptr;
+}
+
+[[noreturn]] void end_for_memory() {
+    if (out_of_memory_now()) {
+        std::fflush(nullptr);
+        write_message<diag::out_of_memory>(stderr, memory_prefix);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (earlier_handler) earlier_handler();
+    std::abort();
+}
+
+}  // namespace
+
 std::vector<std::string> arguments_of(int argc, char** argv, const char* prefix, bool expand_wildcards) {
+    memory_prefix = prefix;
+    if (!earlier_handler) earlier_handler = std::set_terminate(end_for_memory);
     try {
         return platform::command_line_arguments(argc, argv, expand_wildcards);
     } catch (const std::bad_alloc&) {

@@ -61,8 +61,8 @@ completion_list completion(lsp_server& server, const text_document_position_para
 std::vector<inlay_hint> inlay_hints(lsp_server& server, const inlay_hint_params& params);
 semantic_tokens semantic_tokens_full(lsp_server& server, const document_params& params);
 // The semantic tokens' legend, in the order their numbers count.
-extern const std::vector<std::string> token_types;
-extern const std::vector<std::string> token_modifiers;
+std::vector<std::string> token_types();
+std::vector<std::string> token_modifiers();
 
 // Translation of the saved file, by the translator itself.
 constexpr const char* translate_command = "blockcfg.translate";

@@ -36,8 +36,8 @@ initialize_result initialize(lsp_server& server, const initialize_params& params
             text_document_sync_kind::incremental,
             {"quickfix"},
             {translate_command},
-            token_types,
-            token_modifiers,
+            token_types(),
+            token_modifiers(),
             "blockcfg-lsp",
             BLOCKCFG_VERSION};
 }

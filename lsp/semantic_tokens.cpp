@@ -6,8 +6,10 @@
 #include "lsp/analysis.h"
 #include "lsp/features.h"
 
-const std::vector<std::string> token_types = {"keyword", "function", "variable", "comment"};
-const std::vector<std::string> token_modifiers = {"declaration"};
+// Built when asked, not before the program starts: nothing is allocated
+// before main, where a failure could not be said.
+std::vector<std::string> token_types() { return {"keyword", "function", "variable", "comment"}; }
+std::vector<std::string> token_modifiers() { return {"declaration"}; }
 
 namespace {
 

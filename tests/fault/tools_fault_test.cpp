@@ -454,6 +454,48 @@ TEST(standard_output, that_cannot_be_written_is_a_failure_of_every_program) {
     fs::remove_all(dir);
 }
 
+// Memory that fails from the program's first allocation on, or from a
+// later one: before main the C++ library has then no reserve to throw with.
+// Every program says "Out of memory" with status 1, never aborts.
+TEST(memory, that_fails_from_any_allocation_on_is_said_by_every_program) {
+    fs::path dir = fs::temp_directory_path() / ("blockcfg-no-memory-" + process_tag());
+    std::string initialize = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})";
+    write_folder(dir, {{"a.src", messy},
+                       {"session", "Content-Length: " + std::to_string(initialize.size()) + "\r\n\r\n" + initialize}});
+    struct program_case {
+        const char* program;
+        std::vector<std::string> args;
+        std::string prefix;
+    };
+    const program_case cases[] = {
+        {BLOCKCFG_EXE, {"a.src", "", ""}, ""},
+        {BLOCKCFG_CHECK_EXE, {"a.src"}, "blockcfg-check: "},
+        {BLOCKCFG_FMT_EXE, {"a.src"}, "blockcfg-fmt: "},
+        {BLOCKCFG_LSP_EXE, {}, "blockcfg-lsp: "},
+    };
+    for (const program_case& c : cases) {
+        for (int n : {1, 2, 3, 5, 10, 30, 100}) {
+            options how;
+            how.program = c.program;
+            how.input = dir / "session";
+            how.output = dir / "out";
+            how.environment = {{"LD_PRELOAD", FAULT_SHIM},
+                               {"BLOCKCFG_FAULT_CALL", "malloc"},
+                               {"BLOCKCFG_FAULT_MODE", "persist"},
+                               {"BLOCKCFG_FAULT_N", std::to_string(n)}};
+            outcome got = run(dir, c.args, how);
+            std::string where = std::string(c.program) + ", allocations from the " + std::to_string(n) + "th on";
+            EXPECT_EQ(got.signal, 0) << where << ": " << got.messages;
+            EXPECT_EQ(got.messages.find("terminate"), std::string::npos) << where << ": " << got.messages;
+            if (n == 1) {
+                EXPECT_EQ(got.status, 1) << where;
+                EXPECT_EQ(got.messages, c.prefix + "Out of memory\n") << where;
+            }
+        }
+    }
+    fs::remove_all(dir);
+}
+
 // Standard input may be a socket, as the pipes some programs (node among
 // them) start others with are: "-" reads it all the same.
 TEST(standard_input, that_is_a_socket_is_read) {
