@@ -72,7 +72,39 @@ void measure(int lines, int edits) {
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         if (out.size() != 1) std::exit(1);
     }
+    // The outline and the folding, each asked after an edit, as an editor
+    // asks again once the text changed.
+    auto after_an_edit = [&](const char* method, int id) {
+        std::vector<double> asked;
+        for (int i = 0; i < 20; ++i) {
+            int line = (functions / 2) * 53 + 10;
+            json range = {{"start", {{"line", line}, {"character", 9}}},
+                          {"end", {{"line", line}, {"character", i % 2 ? 10 : 9}}}};
+            handle_message(server,
+                           json{{"jsonrpc", "2.0"},
+                                {"method", "textDocument/didChange"},
+                                {"params",
+                                 {{"textDocument", {{"uri", "file:///big.src"}, {"version", edits + 2 + id * 100 + i}}},
+                                  {"contentChanges", json::array({{{"range", range}, {"text", i % 2 ? "" : "x"}}})}}}}
+                               .dump());
+            std::string request = json{{"jsonrpc", "2.0"},
+                                       {"id", id},
+                                       {"method", method},
+                                       {"params", {{"textDocument", {{"uri", "file:///big.src"}}}}}}
+                                      .dump();
+            auto start = std::chrono::steady_clock::now();
+            handle_message(server, request);
+            asked.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        std::sort(asked.begin(), asked.end());
+        return asked[asked.size() / 2];
+    };
+    double outline_ms = after_an_edit("textDocument/documentSymbol", 7);
+    double folding_ms = after_an_edit("textDocument/foldingRange", 8);
     std::sort(times.begin(), times.end());
+    std::printf("lsp: %d lines: outline %.2f ms, folding %.2f ms after an edit (median)\n", lines, outline_ms,
+                folding_ms);
     std::printf(
         "lsp: one-line edit in a %zu-line document (%.1f MB): median %.2f ms, 95th %.2f ms; "
         "resident %.1f MB for the document\n",

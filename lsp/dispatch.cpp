@@ -11,6 +11,7 @@
 #include "lsp/errors.h"
 #include "lsp/features.h"
 #include "lsp/protocol_json.h"
+#include "lsp/protocol_text.h"
 #include "syntax/diagnostics.h"
 
 using json = nlohmann::json;
@@ -32,6 +33,8 @@ json notification(const char* method, json params) {
 }
 
 using request_handler = json (*)(lsp_server&, const json&);
+// A request whose result is written as JSON text at once (see protocol_text).
+using text_request_handler = std::string (*)(lsp_server&, const json&);
 using notification_handler = published (*)(lsp_server&, const json&);
 
 // A feature's result as JSON: null for none.
@@ -52,6 +55,13 @@ json request(lsp_server& server, const json& params) {
 }
 
 template <class Params, auto feature>
+std::string request_text(lsp_server& server, const json& params) {
+    std::string text;
+    write_json(text, feature(server, params.get<Params>()));
+    return text;
+}
+
+template <class Params, auto feature>
 published notify(lsp_server& server, const json& params) {
     return feature(server, params.get<Params>());
 }
@@ -59,6 +69,7 @@ published notify(lsp_server& server, const json& params) {
 struct method {
     std::string_view name;
     request_handler request = nullptr;            // for a request
+    text_request_handler text_request = nullptr;  // for a request answered as text
     notification_handler notification = nullptr;  // for a notification
     std::string_view capability{};                // the server capability that announces it, if one does
     std::string_view feature{};                   // what it gives a writer, as --help and the packages say
@@ -101,11 +112,11 @@ constexpr method methods[] = {
      .notification = notify<did_close_params, did_close>,
      .capability = "textDocumentSync"},
     {.name = "textDocument/documentSymbol",
-     .request = request<document_params, document_symbols>,
+     .text_request = request_text<document_params, document_symbols>,
      .capability = "documentSymbolProvider",
      .feature = "outline"},
     {.name = "textDocument/foldingRange",
-     .request = request<document_params, folding_ranges>,
+     .text_request = request_text<document_params, folding_ranges>,
      .capability = "foldingRangeProvider",
      .feature = "folding"},
     {.name = "textDocument/hover",
@@ -184,7 +195,7 @@ const method* find_method(std::string_view name) {
 void answer_request(lsp_server& server, const json& id, const std::string& name, const json& params,
                     std::vector<std::string>& out) {
     const method* m = find_method(name);
-    if (!m || !m->request)
+    if (!m || (!m->request && !m->text_request))
         out.push_back(
             dump(error_response(id, error_code::method_not_found, format_message<diag::lsp_method_not_found>(name))));
     else if (!server.initialized && name != "initialize")
@@ -193,7 +204,11 @@ void answer_request(lsp_server& server, const json& id, const std::string& name,
     else if (server.shut_down)
         out.push_back(dump(error_response(id, error_code::invalid_request, format_message<diag::lsp_shut_down>())));
     else {
-        std::string reply = dump(result_response(id, m->request(server, params)));
+        // The keys in the JSON library's order, as the other replies have them.
+        std::string reply =
+            m->text_request
+                ? "{\"id\":" + dump(id) + ",\"jsonrpc\":\"2.0\",\"result\":" + m->text_request(server, params) + "}"
+                : dump(result_response(id, m->request(server, params)));
         if (reply.size() > max_reply_size)
             reply = dump(error_response(id, error_code::request_failed,
                                         format_message<diag::lsp_reply_too_large>(max_reply_size >> 20)));

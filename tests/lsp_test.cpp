@@ -25,6 +25,9 @@
 #include "tests/test_files.h"
 #include "lsp/transport.h"
 #include "lsp/outline.h"
+#include "lsp/protocol_json.h"
+#include "lsp/protocol_text.h"
+#include "lsp/features.h"
 #include "lsp/positions.h"
 #include "lsp/analysis.h"
 #include "lsp/server.h"
@@ -168,6 +171,40 @@ TEST(lsp_changes, are_whole_and_bodies_are_held_to_their_size) {
         std::vector<std::string> replies = handle_message(server, values);
         ASSERT_EQ(replies.size(), 1u) << value;
         EXPECT_NE(replies[0].find("too many values for its size"), std::string::npos) << value << replies[0];
+    }
+}
+
+// The outline and the folding are written as JSON text straight from
+// their structs: byte for byte what the JSON library writes of them, on
+// random scripts and on lines with quotes, backslashes, control bytes and
+// letters beyond ASCII.
+TEST(lsp_outline, written_as_text_exactly_as_the_json_library_writes_it) {
+    std::mt19937 random(41);
+    std::vector<std::string> texts = {
+        "function \"q\"\\\n{\n  sp_sc_flow_if \"$a\" == \"\\\"\t\x01\"\n  {\n  }\n}\n",
+        "function \xc3\xa9t\xc3\xa9\n{\n  sp_sc_flow_while x\xe2\x82\xac\x7f\n  {\n  }\n}\n",
+        "function open\n{\n  sp_sc_flow_if a\n  {\n", ""};
+    for (int i = 0; i < 100; ++i) texts.push_back(random_source(random, i % 2 == 0));
+    for (const std::string& text : texts) {
+        lsp_server server = initialized();
+        send(server,
+             {{"jsonrpc", "2.0"},
+              {"method", "textDocument/didOpen"},
+              {"params",
+               {{"textDocument", {{"uri", uri}, {"languageId", "blockcfg"}, {"version", 1}, {"text", text}}}}}});
+        document_params params;
+        params.text_document.uri = uri;
+        auto library = [](const auto& value) {
+            return json(value).dump(-1, ' ', false, json::error_handler_t::replace);
+        };
+        std::vector<document_symbol> symbols = document_symbols(server, params);
+        std::vector<folding_range> ranges = folding_ranges(server, params);
+        std::string written;
+        write_json(written, symbols);
+        EXPECT_EQ(written, library(symbols)) << text;
+        written.clear();
+        write_json(written, ranges);
+        EXPECT_EQ(written, library(ranges)) << text;
     }
 }
 
