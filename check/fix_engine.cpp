@@ -101,15 +101,19 @@ constexpr std::size_t single_tries = 64;
 
 namespace {
 
+bool tried(const diagnostic& d, const source_fix& fix, const std::set<std::string, std::less<>>& disabled,
+           applicability most) {
+    return level_of(d) == severity::warning && fix.kind <= most && !disabled.contains(name_of(d));
+}
+
 // Rounds of the fixes up to `most`, until none is left or none helps.
 void fix_rounds(fixed_source& out, const std::set<std::string, std::less<>>& disabled, std::string_view path,
                 applicability most) {
     for (int round = 0; round < 16; ++round) {
         std::vector<source_fix> fixes;
         for (const diagnostic& d : out.result.diagnostics)
-            if (level_of(d) == severity::warning && !disabled.contains(name_of(d)))
-                for (const source_fix& fix : d.fixes)
-                    if (fix.kind <= most) fixes.push_back(fix);
+            for (const source_fix& fix : d.fixes)
+                if (tried(d, fix, disabled, most)) fixes.push_back(fix);
         if (fixes.empty()) break;
         std::string candidate = out.text;
         std::size_t suggested = 0;
@@ -155,8 +159,13 @@ void fix_rounds(fixed_source& out, const std::set<std::string, std::less<>>& dis
 
 fixed_source fix_source(std::string text, const std::set<std::string, std::less<>>& disabled, std::string_view path,
                         applicability most) {
-    fixed_source out{std::move(text), 0, 0, {}};
-    out.result = check_text(out.text, path);
+    check_result checked = check_text(text, path);
+    return fix_source(std::move(text), std::move(checked), disabled, path, most);
+}
+
+fixed_source fix_source(std::string text, check_result checked, const std::set<std::string, std::less<>>& disabled,
+                        std::string_view path, applicability most) {
+    fixed_source out{std::move(text), 0, 0, std::move(checked)};
     // The certain fixes first, until none is left: they mend the structure
     // (a block that never opened, an 'else' cut off), and a likely reading
     // of a line made before they did may read a mistake that is gone then,
@@ -164,4 +173,11 @@ fixed_source fix_source(std::string text, const std::set<std::string, std::less<
     fix_rounds(out, disabled, path, applicability::certain);
     if (most == applicability::suggested) fix_rounds(out, disabled, path, applicability::suggested);
     return out;
+}
+
+bool has_fixes(const check_result& checked, const std::set<std::string, std::less<>>& disabled, applicability most) {
+    for (const diagnostic& d : checked.diagnostics)
+        for (const source_fix& fix : d.fixes)
+            if (tried(d, fix, disabled, most)) return true;
+    return false;
 }

@@ -35,3 +35,11 @@ struct fixed_source {
 // applicability::suggested.
 fixed_source fix_source(std::string text, const std::set<std::string, std::less<>>& disabled = {},
                         std::string_view path = {}, applicability most = applicability::certain);
+
+// As fix_source, for a text already checked: `checked` is its check.
+fixed_source fix_source(std::string text, check_result checked, const std::set<std::string, std::less<>>& disabled,
+                        std::string_view path, applicability most);
+
+// Whether a check holds a fix that fix_source would try: a file without
+// one needs neither a copy nor a second check.
+bool has_fixes(const check_result& checked, const std::set<std::string, std::less<>>& disabled, applicability most);

@@ -182,8 +182,16 @@ check_result fix_file(const check_options& options, const std::string& path, con
         failed = true;
         return {};
     }
-    std::string original = bytes;
-    fixed_source fixed = fix_source(std::move(bytes), options.disabled, from_stdin ? "" : path, options.fixes);
+    // The file is checked first from the bytes read, without a copy; one
+    // with nothing to fix is then done, at the cost of a plain check.
+    std::string_view checked_as = from_stdin ? "" : path;
+    bool whole = input_end(bytes) == bytes.size();  // no stop byte, after which bytes are kept but not read
+    check_result first = whole ? check_source(source_owning(std::move(bytes)), static_cast<std::size_t>(-1), checked_as)
+                               : check_source(source_from_text(bytes), static_cast<std::size_t>(-1), checked_as);
+    first.identity = stamp.identity;
+    if (!has_fixes(first, options.disabled, options.fixes)) return first;
+    std::string original = whole ? first.data : std::move(bytes);
+    fixed_source fixed = fix_source(original, std::move(first), options.disabled, checked_as, options.fixes);
     fixed.result.identity = stamp.identity;
     if (fixed.suggested > 0)
         write_message<diag::suggested_fixes_applied>(io.err, "blockcfg-check: ", from_stdin ? "<stdin>" : path,
