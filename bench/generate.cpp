@@ -1,6 +1,7 @@
 // Writes a benchmark source of one shape, deterministically.
 //   bench_generate SHAPE SCALE OUTPUT
-// SHAPE: typical | million | dense | deep | many | denseline; SCALE multiplies the size.
+// SHAPE: typical | million | dense | deep | many | denseline | huge | limit | numbered |
+// misspelt; SCALE multiplies the size.
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -111,6 +112,36 @@ void deep(writer& w, int scale) {
     }
 }
 
+// One function block of 25 MB per scale: statements of every length a
+// generator writes, with the escapes of a real script.
+void huge(writer& w, int scale) {
+    w.line(0, "function huge");
+    w.line(0, "{");
+    for (std::size_t i = 0; w.out.size() < static_cast<std::size_t>(scale) * (25 << 20); ++i) {
+        std::string text = "echo \"step " + std::to_string(i) + " of the run\"";
+        for (int k = w.between(0, 8); k > 0; --k) text += " $v" + std::to_string(k);
+        w.line(1, text);
+    }
+    w.line(0, "}");
+}
+
+// Functions nested to the translator's limit, written flush-left, as a
+// generator writes them: 0.5 MB per scale, whose block names alone make
+// 120 MB of output.
+void limit(writer& w, int scale) {
+    for (int f = 0; f < scale * 25; ++f) {
+        w.line(0, "function limit" + std::to_string(f));
+        w.line(0, "{");
+        for (int level = 1; level < 1000; ++level) {
+            w.line(0, level % 2 ? "sp_sc_flow_while w" : "sp_sc_flow_if c");
+            w.line(0, "{");
+        }
+        w.line(0, "step");
+        for (int level = 1; level < 1000; ++level) w.line(0, "}");
+        w.line(0, "}");
+    }
+}
+
 void many(writer& w, int scale) {
     for (int f = 0; f < scale * 20000; ++f) {
         w.line(0, "function small" + std::to_string(f));
@@ -147,8 +178,10 @@ void misspelt(writer& w, int scale) {
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fputs("usage: bench_generate typical|million|dense|deep|many|denseline|numbered|misspelt SCALE OUTPUT\n",
-                   stderr);
+        std::fputs(
+            "usage: bench_generate typical|million|dense|deep|many|denseline|huge|limit|numbered|misspelt SCALE "
+            "OUTPUT\n",
+            stderr);
         return 2;
     }
     std::string shape = argv[1];
@@ -166,6 +199,10 @@ int main(int argc, char** argv) {
         many(w, scale);
     else if (shape == "denseline")
         denseline(w, scale);
+    else if (shape == "huge")
+        huge(w, scale);
+    else if (shape == "limit")
+        limit(w, scale);
     else if (shape == "numbered")
         numbered(w, scale);
     else if (shape == "misspelt")

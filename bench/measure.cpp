@@ -2,7 +2,8 @@
 // the largest peak resident size in KB:
 //   bench_measure RUNS COMMAND [ARG...]
 // A helper of its own, so that the peak measured is the command's alone and
-// not that of a large parent it was forked from.
+// not that of a large parent it was forked from. Status 1 counts as a run
+// where BENCH_STATUS_1 is set (blockcfg-fmt --check of a file it would change).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
     int runs = std::atoi(argv[1]);
+    bool one_is_ok = std::getenv("BENCH_STATUS_1") != nullptr;
     std::vector<double> seconds;
     long peak = 0;
     for (int i = 0; i < runs; ++i) {
@@ -33,7 +35,7 @@ int main(int argc, char** argv) {
         rusage usage{};
         ::wait4(child, &status, 0, &usage);
         seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && !(one_is_ok && WEXITSTATUS(status) == 1))) {
             std::fprintf(stderr, "%s failed\n", argv[2]);
             return 1;
         }
