@@ -100,6 +100,28 @@ void measure(int lines, int edits) {
         std::sort(asked.begin(), asked.end());
         return asked[asked.size() / 2];
     };
+    // A line added and taken back: Enter after a statement, then the new
+    // line removed, as a writer adds a statement and thinks better of it.
+    std::vector<double> lined;
+    for (int i = 0; i < 20; ++i) {
+        int line = (functions / 2) * 53 + 10;
+        bool add = i % 2 == 0;
+        json range =
+            add ? json{{"start", {{"line", line}, {"character", 4}}}, {"end", {{"line", line}, {"character", 4}}}}
+                : json{{"start", {{"line", line}, {"character", 4}}}, {"end", {{"line", line + 1}, {"character", 4}}}};
+        std::string change =
+            json{{"jsonrpc", "2.0"},
+                 {"method", "textDocument/didChange"},
+                 {"params",
+                  {{"textDocument", {{"uri", "file:///big.src"}, {"version", edits + 1000 + i}}},
+                   {"contentChanges", json::array({{{"range", range}, {"text", add ? "say more\n    " : ""}}})}}}}
+                .dump();
+        auto start = std::chrono::steady_clock::now();
+        handle_message(server, change);
+        lined.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(lined.begin(), lined.end());
+    std::printf("lsp: %d lines: a line added or removed %.2f ms (median)\n", lines, lined[lined.size() / 2]);
     double outline_ms = after_an_edit("textDocument/documentSymbol", 7);
     double folding_ms = after_an_edit("textDocument/foldingRange", 8);
     std::sort(times.begin(), times.end());

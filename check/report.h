@@ -28,6 +28,15 @@ void report_json(std::FILE* out, const std::vector<checked_file>& files);
 void report_sarif(std::FILE* out, const std::vector<checked_file>& files, const std::string& version,
                   const std::string& reference = {});
 
+// The forms CI systems read natively, each written as it is made, with the
+// files' paths relative to the working directory where they stand below
+// it: GitHub's workflow commands (an annotation a diagnostic, its notes in
+// its text), GitLab's Code Quality report (with a fingerprint that stays
+// while lines above move) and Checkstyle's XML (every file checked).
+void report_github(std::FILE* out, const std::vector<checked_file>& files);
+void report_gitlab(std::FILE* out, const std::vector<checked_file>& files);
+void report_checkstyle(std::FILE* out, const std::vector<checked_file>& files);
+
 // The address SARIF gives the file at `path`: relative with '/' separators,
 // or a file: URI for an absolute path, on every platform.
 std::string sarif_uri(std::string_view path);

@@ -4,6 +4,7 @@
 #include <array>
 #include <set>
 #include <string_view>
+#include <utility>
 
 #include "check/checker.h"
 #include "check/fix_engine.h"
@@ -23,9 +24,10 @@ constexpr const char* usage =
     "Checks scripts as blockcfg reads them and reports each mistake at its line.\n"
     "A FILE of - reads standard input.\n"
     "\n"
-    "  --format=gnu|json|sarif  diagnostics as file:line:column: lines on standard\n"
-    "                           error (the default), or one JSON array or one SARIF\n"
-    "                           2.1.0 log on standard output\n"
+    "  --format=FORM            gnu: file:line:column: lines on standard error (the\n"
+    "                           default); json, sarif (2.1.0), github (workflow\n"
+    "                           commands), gitlab (Code Quality) or checkstyle (XML)\n"
+    "                           on standard output\n"
     "  --color=auto|always|never  colour the GNU form (auto: when standard error is\n"
     "                           a terminal and NO_COLOR is unset)\n"
     "  -Wno-NAME, -WNAME        turn the warning NAME off or on again\n"
@@ -83,7 +85,12 @@ consteval std::array<char, help_size() + 1> help_chars() {
 
 constexpr std::array help = help_chars();
 
-enum class output_format { gnu, json, sarif };
+enum class output_format { gnu, json, sarif, github, gitlab, checkstyle };
+
+constexpr std::pair<std::string_view, output_format> formats[] = {
+    {"gnu", output_format::gnu},       {"json", output_format::json},     {"sarif", output_format::sarif},
+    {"github", output_format::github}, {"gitlab", output_format::gitlab}, {"checkstyle", output_format::checkstyle},
+};
 
 struct check_options {
     output_format format = output_format::gnu;
@@ -124,10 +131,10 @@ check_options parse(const std::vector<std::string>& args) {
     options.files = std::move(line.files);
     for (const given_option& option : line.options) {
         std::string_view value = option.value;
-        if (option.name == "--format" && (value == "gnu" || value == "json" || value == "sarif")) {
-            options.format = value == "gnu"    ? output_format::gnu
-                             : value == "json" ? output_format::json
-                                               : output_format::sarif;
+        auto form =
+            std::find_if(std::begin(formats), std::end(formats), [&](const auto& f) { return f.first == value; });
+        if (option.name == "--format" && form != std::end(formats)) {
+            options.format = form->second;
         } else if (option.name == "--color" && (value == "auto" || value == "always" || value == "never")) {
             options.color = value;
         } else if (option.name == "--fix" && (value.empty() || value == "certain" || value == "suggested")) {
@@ -254,10 +261,14 @@ int check_all(const check_options& options, const check_streams& io) {
         // nowhere left to say so.
         if (std::fflush(io.err) != 0 || std::ferror(io.err)) failed = true;
     } else {
-        if (options.format == output_format::json)
-            report_json(io.out, files);
-        else
-            report_sarif(io.out, files, BLOCKCFG_VERSION, installed_reference());
+        switch (options.format) {
+        case output_format::json: report_json(io.out, files); break;
+        case output_format::sarif: report_sarif(io.out, files, BLOCKCFG_VERSION, installed_reference()); break;
+        case output_format::github: report_github(io.out, files); break;
+        case output_format::gitlab: report_gitlab(io.out, files); break;
+        case output_format::checkstyle: report_checkstyle(io.out, files); break;
+        case output_format::gnu: break;
+        }
     }
     return failed ? 1 : 0;
 }

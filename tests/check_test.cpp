@@ -10,9 +10,11 @@
 
 #include "check/checker.h"
 #include "check/report.h"
+#include "platform/platform.h"
 #include "commands/check_command.h"
 #include "check/fix_engine.h"
 #include "syntax/source_lines.h"
+#include "syntax/source.h"
 #include "check/name_index.h"
 #include "check/spelling.h"
 #include "tests/fix_cases.h"
@@ -136,6 +138,109 @@ TEST(check_command, json_keeps_the_bytes_of_a_name_that_is_no_utf8) {
     bool overlong_kept = false;
     for (const auto& [shown, bytes] : named) overlong_kept = overlong_kept || bytes == "long\xc0\xaf.src";
     EXPECT_TRUE(overlong_kept);
+}
+
+// The forms CI systems read, written of a report and read back.
+std::string written_by(void (*report)(std::FILE*, const std::vector<checked_file>&),
+                       const std::vector<checked_file>& files) {
+    std::FILE* out = scratch_file();
+    report(out, files);
+    std::string text = read_written(out);
+    std::fclose(out);
+    return text;
+}
+
+checked_file checked(const std::string& name, const std::string& source) {
+    return {name, check_source(source_from_text(source), static_cast<std::size_t>(-1), name)};
+}
+
+// A script with a warning, and an error whose notes quote a line with
+// what each form must escape.
+const std::string ci_source = "function f\n{\n  sp_sc_flow_if(a)\n  {\n  }\n  say 100%, a: \"q\" <&>\n}\n";
+
+// GitHub reads one workflow command a line; its properties escape '%', CR,
+// LF, ':' and ',', its message the first three. Read back, each is the
+// report's own text; the path is relative to the working directory.
+TEST(check_ci_reports, github_workflow_commands_read_back_as_the_report) {
+    std::string here = platform::current_directory();
+    std::vector<checked_file> files = {checked(here + "/sub/a,b:c.src", ci_source)};
+    std::string text = written_by(report_github, files);
+    auto unescape = [](std::string_view escaped) {
+        std::string plain;
+        for (std::size_t i = 0; i < escaped.size(); ++i) {
+            if (escaped[i] == '%' && i + 2 < escaped.size()) {
+                plain += static_cast<char>(std::stoi(std::string(escaped.substr(i + 1, 2)), nullptr, 16));
+                i += 2;
+            } else {
+                plain += escaped[i];
+            }
+        }
+        return plain;
+    };
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(lines.size(), files[0].result.diagnostics.size());
+    EXPECT_EQ(lines[0],
+              "::warning file=sub/a%2Cb%3Ac.src,line=3,col=3,endColumn=16,title=blockcfg-check -Wkeyword-space::" +
+                  files[0].result.diagnostics[0].message);
+    const std::string& error = lines[1];
+    ASSERT_TRUE(error.starts_with("::error file=sub/a%2Cb%3Ac.src,line=6,")) << error;
+    std::string message = error.substr(error.find("::", 2) + 2);
+    EXPECT_EQ(message.find_first_of("\r\n"), std::string::npos);
+    const diagnostic& d = files[0].result.diagnostics[1];
+    std::string plain = unescape(message);
+    EXPECT_TRUE(plain.starts_with(d.message + "\nsub/a,b:c.src:6:3: note: " + d.notes[0].message)) << plain;
+}
+
+// GitLab's Code Quality report: the fields it requires, its severities, a
+// path relative to the working directory, and fingerprints that tell two
+// like findings apart and stay while lines are added above.
+TEST(check_ci_reports, gitlab_fingerprints_stay_while_lines_move) {
+    std::string twice = "function f\n{\n  say \u201chi\u201d\n  say \u201chi\u201d\n}\n";
+    std::string moved = "// a comment above\n\n" + twice;
+    auto report_of = [&](const std::string& source) {
+        return nlohmann::json::parse(
+            written_by(report_gitlab, {checked(platform::current_directory() + "/a.src", source)}));
+    };
+    nlohmann::json before = report_of(twice), after = report_of(moved);
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_EQ(after.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(before[i]["check_name"], "typographic-quote");
+        EXPECT_EQ(before[i]["severity"], "major");
+        EXPECT_EQ(before[i]["location"]["path"], "a.src");
+        EXPECT_EQ(after[i]["location"]["lines"]["begin"], before[i]["location"]["lines"]["begin"].get<int>() + 2);
+        EXPECT_EQ(after[i]["fingerprint"], before[i]["fingerprint"]);
+    }
+    EXPECT_NE(before[0]["fingerprint"], before[1]["fingerprint"]);
+    nlohmann::json errors = report_of("say hi\n");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]["severity"], "critical");
+    EXPECT_EQ(written_by(report_gitlab, {checked("clean.src", "function f\n{\n}\n")}), "[]\n");
+}
+
+// Checkstyle's XML: every file checked, a clean one too; attributes escaped,
+// bytes that are no UTF-8 and control characters XML cannot hold replaced.
+TEST(check_ci_reports, checkstyle_lists_every_file_with_its_errors_escaped) {
+    std::string text =
+        written_by(report_checkstyle, {checked("a&b.src", ci_source), checked("clean.src", "function f\n{\n}\n"),
+                                       checked("bad.src", "say \xff\x01\n")});
+    EXPECT_TRUE(text.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<checkstyle version=\"4.3\">\n"));
+    EXPECT_NE(text.find("  <file name=\"a&amp;b.src\">\n    <error line=\"3\" column=\"3\" severity=\"warning\" "
+                        "message=\"&apos;sp_sc_flow_if&apos; needs a space after it"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("source=\"blockcfg-check.keyword-space\"/>"), std::string::npos);
+    EXPECT_NE(text.find("  <file name=\"clean.src\">\n  </file>\n"), std::string::npos);
+    EXPECT_NE(text.find("&lt;&amp;&gt;"), std::string::npos);
+    EXPECT_NE(text.find("\xEF\xBF\xBD"), std::string::npos);
+    EXPECT_EQ(text.find('\x01'), std::string::npos);
+    EXPECT_EQ(text.find('\xff'), std::string::npos);
+    EXPECT_TRUE(text.ends_with("</checkstyle>\n"));
 }
 
 // Each rule of a SARIF log links to its anchor in the reference, where

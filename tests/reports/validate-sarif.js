@@ -1,5 +1,5 @@
 // Validates SARIF logs against the SARIF 2.1.0 schema, with a real JSON
-// Schema validator: node validate.js LOG.sarif...
+// Schema validator: node validate-sarif.js LOG.sarif...
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -15,7 +15,7 @@ const validate = ajv.compile(JSON.parse(fs.readFileSync(schemaPath, "utf8")));
 
 const logs = process.argv.slice(2);
 if (logs.length === 0) {
-  console.error("usage: node validate.js LOG.sarif...");
+  console.error("usage: node validate-sarif.js LOG.sarif...");
   process.exit(2);
 }
 let failed = false;
