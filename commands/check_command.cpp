@@ -10,6 +10,8 @@
 #include "check/fix_engine.h"
 #include "check/report.h"
 #include "check/script_set.h"
+#include "check/settings_files.h"
+#include "check/warning_flags.h"
 #include "commands/options.h"
 #include "commands/diff.h"
 #include "commands/reference.h"
@@ -39,6 +41,8 @@ constexpr const char* usage =
     "                           and report what remains\n"
     "  --diff                   with --fix, print the fixes as a unified diff on\n"
     "                           standard output and change no file\n"
+    "  --no-config              read no .blockcfg.toml (which sets -W flags for the\n"
+    "                           scripts below its folder; the command line wins)\n"
     "  --help, --version\n"
     "\n"
     "Scripts checked together are also checked against each other. Columns count\n"
@@ -95,20 +99,13 @@ constexpr std::pair<std::string_view, output_format> formats[] = {
 struct check_options {
     output_format format = output_format::gnu;
     std::string color = "auto";
-    bool warnings_are_errors = false;
-    std::set<std::string, std::less<>> errors;      // -Werror=NAME
-    std::set<std::string, std::less<>> not_errors;  // -Wno-error=NAME
+    std::vector<std::string> warnings;  // the -W flags without their "-W", in order
+    bool settings = true;               // read .blockcfg.toml (--no-config: not)
     bool fix = false;
     applicability fixes = applicability::certain;  // the kinds --fix applies
     bool diff = false;
-    std::set<std::string, std::less<>> disabled;
     std::vector<std::string> files;
 };
-
-bool is_warning_name(std::string_view name) {
-    const diagnostic_kind* kind = find_kind(name);
-    return kind && kind->level == severity::warning;
-}
 
 constexpr option_spec options_table[] = {
     {"--format", option_spec::joined_value},
@@ -116,18 +113,13 @@ constexpr option_spec options_table[] = {
     {"-W"},
     {"--fix", option_spec::optional_value},
     {"--diff"},
+    {"--no-config"},
 };
-
-// A warning that fails the check: under -Werror unless -Wno-error=NAME,
-// or named by -Werror=NAME.
-bool fails_the_check(const check_options& options, std::string_view name) {
-    if (options.errors.contains(name)) return true;
-    return options.warnings_are_errors && !options.not_errors.contains(name);
-}
 
 check_options parse(const std::vector<std::string>& args) {
     command_line line = read_command_line(args, options_table);
     check_options options;
+    warning_flags probe;  // only to tell a flag that names a warning
     options.files = std::move(line.files);
     for (const given_option& option : line.options) {
         std::string_view value = option.value;
@@ -144,22 +136,10 @@ check_options parse(const std::vector<std::string>& args) {
             throw usage_error{format_message<diag::usage_fix_kind>(value)};
         } else if (option.name == "--diff") {
             options.diff = true;
-        } else if (option.name == "-W" && value == "error") {
-            options.warnings_are_errors = true;
-        } else if (option.name == "-W" && value.starts_with("error=") && is_warning_name(value.substr(6))) {
-            // As compilers take it: the warning on, and failing the check.
-            std::string name(value.substr(6));
-            options.disabled.erase(name);
-            options.not_errors.erase(name);
-            options.errors.insert(std::move(name));
-        } else if (option.name == "-W" && value.starts_with("no-error=") && is_warning_name(value.substr(9))) {
-            std::string name(value.substr(9));
-            options.errors.erase(name);
-            options.not_errors.insert(std::move(name));
-        } else if (option.name == "-W" && value.starts_with("no-") && is_warning_name(value.substr(3))) {
-            options.disabled.insert(std::string(value.substr(3)));
-        } else if (option.name == "-W" && is_warning_name(value)) {
-            options.disabled.erase(std::string(value));
+        } else if (option.name == "-W" && apply_warning_flag(probe, value)) {
+            options.warnings.emplace_back(value);
+        } else if (option.name == "--no-config") {
+            options.settings = false;
         } else if (option.name == "-W") {
             throw usage_error{format_message<diag::usage_unknown_warning>(option.text)};
         } else {
@@ -177,7 +157,8 @@ check_options parse(const std::vector<std::string>& args) {
 // Fixes one file and checks what is left. A file that cannot be read, or
 // is no regular file, is named with why and fails the run, as one that
 // cannot be written does: nothing was fixed there.
-check_result fix_file(const check_options& options, const std::string& path, const check_streams& io, bool& failed) {
+check_result fix_file(const check_options& options, const warning_flags& flags, const std::string& path,
+                      const check_streams& io, bool& failed) {
     bool from_stdin = path == "-";
     std::string bytes, reason;
     platform::file_stamp stamp;
@@ -196,9 +177,9 @@ check_result fix_file(const check_options& options, const std::string& path, con
     check_result first = whole ? check_source(source_owning(std::move(bytes)), static_cast<std::size_t>(-1), checked_as)
                                : check_source(source_from_text(bytes), static_cast<std::size_t>(-1), checked_as);
     first.identity = stamp.identity;
-    if (!has_fixes(first, options.disabled, options.fixes)) return first;
+    if (!has_fixes(first, flags.disabled, options.fixes)) return first;
     std::string original = whole ? first.data : std::move(bytes);
-    fixed_source fixed = fix_source(original, std::move(first), options.disabled, checked_as, options.fixes);
+    fixed_source fixed = fix_source(original, std::move(first), flags.disabled, checked_as, options.fixes);
     fixed.result.identity = stamp.identity;
     if (fixed.suggested > 0)
         write_message<diag::suggested_fixes_applied>(io.err, "blockcfg-check: ", from_stdin ? "<stdin>" : path,
@@ -229,28 +210,58 @@ void print_count(std::FILE* err, const std::vector<checked_file>& files) {
     std::fprintf(err, "%s\n", line.c_str());
 }
 
-int check_all(const check_options& options, const check_streams& io) {
-    std::vector<checked_file> files;
-    bool failed = false;
+// Each file's warnings: its settings file's flags, then the command line's.
+// A settings file that cannot be read or taken stops the run before any
+// file is checked or fixed: it is named with its mistake, with status 2.
+bool flags_of_files(const check_options& options, const check_streams& io, std::vector<warning_flags>& all) {
+    settings_files found;
+    std::set<std::string> told;
+    bool taken = true;
     for (const std::string& path : options.files) {
+        warning_flags flags;
+        std::shared_ptr<settings_file> file = options.settings ? find_settings(found, path) : nullptr;
+        if (file && (!file->readable || !file->valid)) {
+            if (told.insert(file->path).second) std::fprintf(io.err, "%s\n", settings_problem(*file).c_str());
+            taken = false;
+        }
+        for (const std::string& flag : settings_flags(file.get(), path)) apply_warning_flag(flags, flag);
+        for (const std::string& flag : options.warnings) apply_warning_flag(flags, flag);
+        all.push_back(std::move(flags));
+    }
+    return taken;
+}
+
+int check_all(const check_options& options, const check_streams& io) {
+    std::vector<warning_flags> flags_by_path;
+    if (!flags_of_files(options, io, flags_by_path)) return 2;
+    std::vector<checked_file> files;
+    std::vector<const warning_flags*> flags;
+    bool failed = false;
+    for (std::size_t i = 0; i < options.files.size(); ++i) {
+        const std::string& path = options.files[i];
         bool from_stdin = path == "-";
-        checked_file file{from_stdin ? "<stdin>" : path, options.fix ? fix_file(options, path, io, failed)
-                                                                     : check_file(from_stdin ? "/dev/stdin" : path)};
+        checked_file file{from_stdin ? "<stdin>" : path, options.fix
+                                                             ? fix_file(options, flags_by_path[i], path, io, failed)
+                                                             : check_file(from_stdin ? "/dev/stdin" : path)};
         // A file named twice (a.src and ./a.src, or a name and a glob) is
         // one script, checked under its first name.
         bool seen = file.result.identity != platform::file_identity{} &&
                     std::any_of(files.begin(), files.end(), [&](const checked_file& earlier) {
                         return earlier.result.identity == file.result.identity;
                     });
-        if (!seen) files.push_back(std::move(file));
+        if (seen) continue;
+        files.push_back(std::move(file));
+        flags.push_back(&flags_by_path[i]);
     }
     check_together(files);
-    for (checked_file& file : files) {
-        std::erase_if(file.result.diagnostics, [&](const diagnostic& d) {
-            return level_of(d) == severity::warning && options.disabled.contains(name_of(d));
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        const warning_flags& shown = *flags[f];
+        std::erase_if(files[f].result.diagnostics, [&](const diagnostic& d) {
+            return level_of(d) == severity::warning && shown.disabled.contains(name_of(d));
         });
-        for (const diagnostic& d : file.result.diagnostics)
-            failed = failed || level_of(d) == severity::error || fails_the_check(options, name_of(d));
+        for (const diagnostic& d : files[f].result.diagnostics)
+            failed = failed || level_of(d) == severity::error ||
+                     (level_of(d) == severity::warning && fails_the_check(shown, name_of(d)));
     }
     bool color = io.err_shows_colour &&
                  (options.color == "always" || (options.color == "auto" && io.err_is_terminal && !io.no_color));

@@ -24,25 +24,6 @@ std::optional<int> width_of(const std::map<std::string, std::string>& properties
     return width;
 }
 
-// The path made absolute and without "." and ".." steps: the folders from
-// the root down, and the file's name last.
-std::vector<std::string> full_path(const std::string& path) {
-    std::string whole = platform::is_absolute_path(path) ? path : platform::current_directory() + "/" + path;
-    std::vector<std::string> parts;
-    for (std::size_t at = 0; at <= whole.size();) {
-        std::size_t end = at;
-        while (end < whole.size() && !platform::is_path_separator(whole[end])) ++end;
-        std::string part = whole.substr(at, end - at);
-        if (part == "..") {
-            if (parts.size() > 1) parts.pop_back();
-        } else if (part != "." && (!part.empty() || parts.empty())) {
-            parts.push_back(part);
-        }
-        at = end + 1;
-    }
-    return parts;
-}
-
 // The .editorconfig of the file's folder and of each
 // folder above it up to one that says `root = true`, nearer ones winning,
 // later sections of a file winning over earlier ones. A section matches by
@@ -159,7 +140,7 @@ std::map<std::string, std::string> properties_of(const std::vector<std::string>&
 }  // namespace
 
 std::optional<int> editorconfig_indent(const std::string& path) {
-    std::vector<std::string> parts = full_path(path);
+    std::vector<std::string> parts = platform::path_steps(path);
     if (parts.size() < 2) return std::nullopt;
     return width_of(properties_of(parts));
 }

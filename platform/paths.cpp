@@ -77,4 +77,21 @@ std::vector<command_word> split_command_line(std::string_view line) {
     return words;
 }
 
+std::vector<std::string> path_steps(const std::string& path) {
+    std::string whole = is_absolute_path(path) ? path : current_directory() + "/" + path;
+    std::vector<std::string> parts;
+    for (std::size_t at = 0; at <= whole.size();) {
+        std::size_t end = at;
+        while (end < whole.size() && !is_path_separator(whole[end])) ++end;
+        std::string part = whole.substr(at, end - at);
+        if (part == "..") {
+            if (parts.size() > 1) parts.pop_back();
+        } else if (part != "." && (!part.empty() || parts.empty())) {
+            parts.push_back(part);
+        }
+        at = end + 1;
+    }
+    return parts;
+}
+
 }  // namespace platform

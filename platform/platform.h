@@ -299,6 +299,11 @@ bool is_path_separator(char c);
 // folder ("C:\\x", "\\\\server\\x" on Windows).
 bool is_absolute_path(std::string_view path);
 
+// The path made absolute (from the current folder) and without "." and
+// ".." steps: the folders from the root down, the file's name last (the
+// root itself an empty first step on POSIX, the drive on Windows).
+std::vector<std::string> path_steps(const std::string& path);
+
 // The path a file URI names, given its host and its decoded path ("/C:/x"
 // on Windows stands for "C:/x", and a host other than "localhost" names a
 // share there); none where the system has no such path (a host elsewhere).
