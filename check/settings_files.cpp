@@ -64,3 +64,13 @@ std::string settings_problem(const settings_file& file) {
     if (!file.readable) return format_message<diag::settings_unreadable>(file.path, file.reason);
     return format_message<diag::settings_located>(file.path, file.error.line, file.error.column, file.error.message);
 }
+
+bool apply_settings(settings_files& files, const std::string& script, warning_flags& flags, std::string& problem) {
+    std::shared_ptr<settings_file> file = find_settings(files, script);
+    if (file && (!file->readable || !file->valid)) {
+        problem = settings_problem(*file);
+        return false;
+    }
+    for (const std::string& flag : settings_flags(file.get(), script)) apply_warning_flag(flags, flag);
+    return true;
+}

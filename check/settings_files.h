@@ -39,3 +39,8 @@ std::vector<std::string> settings_flags(const settings_file* file, const std::st
 // The message for a file that could not be read or taken, as
 // "FILE:LINE:COLUMN: error: MESSAGE".
 std::string settings_problem(const settings_file& file);
+
+// The script's flags from its settings file applied to `flags`; false,
+// with the file's mistake in `problem`, where the file cannot be taken
+// (its flags are then none).
+bool apply_settings(settings_files& files, const std::string& script, warning_flags& flags, std::string& problem);

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "check/settings_files.h"
 #include "commands/options.h"
 #include "commands/reference.h"
 #include "lsp/server.h"
@@ -38,6 +39,8 @@ int serve(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) 
     if (auto status = answer_help_or_version(args, usage, "blockcfg-lsp " BLOCKCFG_VERSION "\n", out))
         return finish_standard_output("blockcfg-lsp", out, err) ? *status : 1;
     lsp_server server;
+    // Each document's warnings follow the settings file above it.
+    server.apply_settings = apply_settings;
     // A client may name another page in initializationOptions.
     server.diagnostic_reference = installed_reference();
     try {

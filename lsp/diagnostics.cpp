@@ -11,12 +11,23 @@
 #include "lsp/features.h"
 #include "syntax/diagnostics.h"
 
+warning_flags document_warnings(lsp_server& server, const lsp_document& document) {
+    warning_flags flags;
+    std::string problem;
+    if (!server.apply_settings || document.path.empty()) return flags;
+    if (!server.apply_settings(server.settings, document.path, flags, problem) &&
+        server.settings_told.insert(problem).second)
+        server.messages_to_show.push_back(format_message<diag::lsp_settings_problem>(problem));
+    return flags;
+}
+
 lsp_diagnostic protocol_diagnostic(const lsp_server& server, const source_map& map, const std::string& uri,
-                                   const diagnostic& d, const note_locator& locate) {
+                                   const diagnostic& d, const note_locator& locate, const warning_flags* flags) {
     std::string name(name_of(d));
     bool warning = level_of(d) == severity::warning;
+    bool fails = !warning || (flags && fails_the_check(*flags, name));
     lsp_diagnostic out{map.range(d.where),
-                       warning ? diagnostic_severity::warning : diagnostic_severity::error,
+                       fails ? diagnostic_severity::error : diagnostic_severity::warning,
                        name,
                        std::nullopt,
                        "blockcfg-check",
@@ -62,37 +73,46 @@ auto key_of(const diagnostic& d) { return std::tie(d.where.from, d.where.to, d.i
 
 // What a script that no editor has open shows: only what the checks
 // together found beyond its own diagnostics, which its editor would show.
-std::vector<const diagnostic*> shown_of(lsp_server& server, const workspace_document& script) {
+// Warnings the script's settings turn off are not shown.
+std::vector<const diagnostic*> shown_of(lsp_server& server, const workspace_document& script,
+                                        const warning_flags& flags) {
     const std::vector<diagnostic>& all = diagnostics_of(server, script.uri, script.document);
+    auto off = [&](const diagnostic& d) {
+        return level_of(d) == severity::warning && flags.disabled.contains(name_of(d));
+    };
     std::vector<const diagnostic*> shown;
     if (script.open) {
-        for (const diagnostic& d : all) shown.push_back(&d);
+        for (const diagnostic& d : all)
+            if (!off(d)) shown.push_back(&d);
         return shown;
     }
     const std::vector<diagnostic>& own = analysis_of(script.document, server.encoding).checked.diagnostics;
     for (const diagnostic& d : all)
-        if (std::none_of(own.begin(), own.end(), [&](const diagnostic& o) { return key_of(o) == key_of(d); }))
+        if (!off(d) &&
+            std::none_of(own.begin(), own.end(), [&](const diagnostic& o) { return key_of(o) == key_of(d); }))
             shown.push_back(&d);
     return shown;
 }
 
 // What a publication says, compared before it is made again.
-std::string fingerprint(const std::vector<const diagnostic*>& shown) {
+std::string fingerprint(const std::vector<const diagnostic*>& shown, const warning_flags& flags) {
     std::string print;
     for (const diagnostic* d : shown) {
-        print += std::to_string(d->where.from) + ":" + std::to_string(d->where.to) + ":" + d->message + "\n";
+        print += std::to_string(d->where.from) + ":" + std::to_string(d->where.to) + ":" +
+                 (fails_the_check(flags, name_of(*d)) ? "E:" : "") + d->message + "\n";
         for (const note& n : d->notes) print += n.file + ":" + std::to_string(n.where.from) + n.message + "\n";
     }
     return print;
 }
 
 publish_diagnostics_params publication(lsp_server& server, const workspace_document& script,
-                                       const std::vector<const diagnostic*>& shown, const note_locator& locate) {
+                                       const std::vector<const diagnostic*>& shown, const note_locator& locate,
+                                       const warning_flags& flags) {
     const document_analysis& analysis = analysis_of(script.document, server.encoding);
     publish_diagnostics_params params{script.uri, std::nullopt, {}};
     if (script.open) params.version = script.document.version;
     for (const diagnostic* d : shown)
-        params.diagnostics.push_back(protocol_diagnostic(server, analysis.map, script.uri, *d, locate));
+        params.diagnostics.push_back(protocol_diagnostic(server, analysis.map, script.uri, *d, locate, &flags));
     // An editor shows a few thousand at most; the last says what is left out.
     if (analysis.checked.more && script.open)
         params.diagnostics.push_back({analysis.map.range(0, 0),
@@ -128,7 +148,8 @@ note_locator workspace_locator(lsp_server& server) {
 
 publish_diagnostics_params publish_diagnostics(lsp_server& server, const std::string& uri, lsp_document& document) {
     workspace_document script{uri, document, true};
-    return publication(server, script, shown_of(server, script), workspace_locator(server));
+    warning_flags flags = document_warnings(server, document);
+    return publication(server, script, shown_of(server, script, flags), workspace_locator(server), flags);
 }
 
 published publish_changed(lsp_server& server, const std::string& uri, const std::vector<std::string>* only) {
@@ -148,11 +169,12 @@ published publish_changed(lsp_server& server, const std::string& uri, const std:
             if (kept != workspace.published.end()) now[script.uri] = std::move(kept->second);
             continue;
         }
-        std::vector<const diagnostic*> shown = shown_of(server, script);
-        std::string print = fingerprint(shown);
+        warning_flags flags = document_warnings(server, script.document);
+        std::vector<const diagnostic*> shown = shown_of(server, script, flags);
+        std::string print = fingerprint(shown, flags);
         auto before = workspace.published.find(script.uri);
         bool changed = before == workspace.published.end() ? !shown.empty() : before->second != print;
-        if (script.uri == uri || changed) out.push_back(publication(server, script, shown, locate));
+        if (script.uri == uri || changed) out.push_back(publication(server, script, shown, locate, flags));
         now[script.uri] = std::move(print);
     }
     // A script gone from the workspace shows nothing more.

@@ -192,6 +192,13 @@ const method* find_method(std::string_view name) {
     return found == std::end(methods) ? nullptr : found;
 }
 
+// What a feature has to tell the writer, after its reply or publications.
+void show_messages(lsp_server& server, std::vector<std::string>& out) {
+    for (std::string& message : server.messages_to_show)
+        out.push_back(dump(notification("window/showMessage", {{"type", 2}, {"message", std::move(message)}})));
+    server.messages_to_show.clear();
+}
+
 void answer_request(lsp_server& server, const json& id, const std::string& name, const json& params,
                     std::vector<std::string>& out) {
     const method* m = find_method(name);
@@ -214,9 +221,7 @@ void answer_request(lsp_server& server, const json& id, const std::string& name,
                                         format_message<diag::lsp_reply_too_large>(max_reply_size >> 20)));
         out.push_back(std::move(reply));
     }
-    for (std::string& message : server.messages_to_show)
-        out.push_back(dump(notification("window/showMessage", {{"type", 2}, {"message", std::move(message)}})));
-    server.messages_to_show.clear();
+    show_messages(server, out);
 }
 
 // Before initialize and after shutdown only exit is heard.
@@ -226,12 +231,15 @@ void take_notification(lsp_server& server, const std::string& name, const json& 
     if (name != "exit" && (!server.initialized || server.shut_down)) return;
     for (const publish_diagnostics_params& diagnostics : m->notification(server, params))
         out.push_back(dump(notification("textDocument/publishDiagnostics", diagnostics)));
+    show_messages(server, out);
     if (server.watch_request_due) {
         server.watch_request_due = false;
-        json watcher = {{"globPattern", "**/*" + std::string(script_suffix)}};
+        // The scripts, and the checker's settings files.
+        json watchers = json::array({{{"globPattern", "**/*" + std::string(script_suffix)}},
+                                     {{"globPattern", "**/" + std::string(settings_file_name)}}});
         json registration = {{"id", "blockcfg-scripts"},
                              {"method", "workspace/didChangeWatchedFiles"},
-                             {"registerOptions", {{"watchers", json::array({watcher})}}}};
+                             {"registerOptions", {{"watchers", watchers}}}};
         out.push_back(dump({{"jsonrpc", "2.0"},
                             {"id", "blockcfg-watch"},
                             {"method", "client/registerCapability"},

@@ -110,8 +110,22 @@ published did_close(lsp_server& server, const did_close_params& params) {
     return out;
 }
 
+// A settings file that changed, came or went is read again where it is
+// next needed, and every document shows what it now says.
 published did_change_watched_files(lsp_server& server, const did_change_watched_files_params& params) {
-    if (!checks_together(server)) return {};
+    bool settings = std::any_of(params.changes.begin(), params.changes.end(), [](const file_event& change) {
+        return change.uri.ends_with("/" + std::string(settings_file_name));
+    });
+    if (settings) {
+        server.settings = {};
+        server.settings_told.clear();
+    }
+    if (!checks_together(server)) {
+        published out;
+        if (settings)
+            for (auto& [uri, document] : server.documents) out.push_back(publish_diagnostics(server, uri, document));
+        return out;
+    }
     for (const file_event& change : params.changes) file_changed(server, change.uri, change.type);
     return publish_changed(server, "");
 }

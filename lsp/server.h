@@ -10,10 +10,13 @@
 // store, changes, the map to positions) and the features, a file each.
 
 #include <cstddef>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "check/settings_files.h"
+#include "check/warning_flags.h"
 #include "lsp/documents.h"
 #include "lsp/positions.h"
 #include "lsp/workspace.h"
@@ -50,6 +53,12 @@ struct lsp_server {
     // What the user is to be told (window/showMessage), sent after the
     // answer to the request that found it.
     std::vector<std::string> messages_to_show{};
+    // The checker's settings files, found for each document's folder and
+    // forgotten when the client says one changed. The server on a machine
+    // is given the finder; where it is not (the playground), there are none.
+    settings_files settings{};
+    bool (*apply_settings)(settings_files&, const std::string& script, warning_flags&, std::string& problem) = nullptr;
+    std::set<std::string, std::less<>> settings_told{};  // the mistakes already shown
 };
 
 // What the server offers, from its one table of methods (lsp/dispatch.cpp):

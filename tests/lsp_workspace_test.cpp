@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 
+#include "check/settings_files.h"
 #include "lsp/file_uris.h"
 #include "lsp/script_index.h"
 #include "tests/lsp_client.h"
@@ -270,6 +271,49 @@ TEST(lsp_workspace, completion_offers_the_workspaces_names_and_the_blocks_as_the
     }
     json top = request(server, 4, "textDocument/completion", at(menu, 11, 0))["result"]["items"];
     EXPECT_EQ(labels(top), (std::vector<std::string>{"function", "function"}));
+}
+
+// The settings file above a document says which warnings it shows and
+// which are errors, as it says for blockcfg-check; a change of the file
+// shows at once, and a file that cannot be taken is said once.
+TEST(lsp_workspace, the_settings_file_above_a_script_decides_its_warnings) {
+    scratch_folder folder;
+    const std::string text = "function f\n{\n  say \xe2\x80\x9chi\xe2\x80\x9d\n  g\n}\nfunction g\n{\n}\n";
+    write_bytes(folder.path / "hud" / "a.src", text);
+    write_bytes(folder.path / ".blockcfg.toml",
+                "[check]\nwarnings = [\"-Werror=typographic-quote\"]\n\n"
+                "[[check.paths]]\nfiles = [\"hud/**\"]\nwarnings = [\"-Wno-bare-call\"]\n");
+    lsp_server server = workspace_server(folder);
+    server.apply_settings = apply_settings;
+    notify(server, "initialized", json::object());
+    auto shown = [&](const std::vector<json>& published) {
+        std::string all;
+        for (const json& p : published)
+            if (p["method"] == "textDocument/publishDiagnostics" && p["params"]["uri"] == folder.uri("hud/a.src"))
+                for (const json& d : p["params"]["diagnostics"])
+                    all += d["code"].get<std::string>() + ":" + std::to_string(d["severity"].get<int>()) + " ";
+        return all;
+    };
+    EXPECT_EQ(shown(open_document(server, folder.uri("hud/a.src"), text)), "typographic-quote:1 ");
+    write_bytes(folder.path / ".blockcfg.toml", "[check]\nwarnings = [\"-Wno-typographic-quote\"]\n");
+    std::vector<json> again =
+        notify(server, "workspace/didChangeWatchedFiles",
+               {{"changes", json::array({{{"uri", folder.uri(".blockcfg.toml")}, {"type", 2}}})}});
+    EXPECT_EQ(shown(again), "bare-call:2 ");
+    write_bytes(folder.path / ".blockcfg.toml", "[check]\nwarnings = [\"-Wbare-cal\"]\n");
+    std::vector<json> broken =
+        notify(server, "workspace/didChangeWatchedFiles",
+               {{"changes", json::array({{{"uri", folder.uri(".blockcfg.toml")}, {"type", 2}}})}});
+    EXPECT_EQ(shown(broken), "typographic-quote:2 bare-call:2 ");
+    std::size_t told = 0;
+    for (const json& message : broken)
+        if (message["method"] == "window/showMessage") {
+            ++told;
+            EXPECT_NE(message["params"]["message"].get<std::string>().find(".blockcfg.toml:2:13: error: '-Wbare-cal'"),
+                      std::string::npos)
+                << message;
+        }
+    EXPECT_EQ(told, 1u);
 }
 
 }  // namespace
