@@ -219,12 +219,11 @@ bool flags_of_files(const check_options& options, const check_streams& io, std::
     bool taken = true;
     for (const std::string& path : options.files) {
         warning_flags flags;
-        std::shared_ptr<settings_file> file = options.settings ? find_settings(found, path) : nullptr;
-        if (file && (!file->readable || !file->valid)) {
-            if (told.insert(file->path).second) std::fprintf(io.err, "%s\n", settings_problem(*file).c_str());
+        std::string problem;
+        if (options.settings && io.apply_settings && !io.apply_settings(found, path, flags, problem)) {
+            if (told.insert(problem).second) std::fprintf(io.err, "%s\n", problem.c_str());
             taken = false;
         }
-        for (const std::string& flag : settings_flags(file.get(), path)) apply_warning_flag(flags, flag);
         for (const std::string& flag : options.warnings) apply_warning_flag(flags, flag);
         all.push_back(std::move(flags));
     }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "check/settings_files.h"
+
 // Where blockcfg-check writes, and what it knows of its terminal.
 struct check_streams {
     std::FILE* out;  // JSON and SARIF reports, --help, --version
@@ -13,6 +15,11 @@ struct check_streams {
     // False for a console that cannot show colour sequences, which would
     // appear as text: no colour is written there, even when asked for.
     bool err_shows_colour = true;
+    // Applies a script's settings file (.blockcfg.toml); null where there
+    // are no files to find (the playground, whose module then carries no
+    // TOML reader).
+    bool (*apply_settings)(settings_files&, const std::string& script, warning_flags&,
+                           std::string& problem) = ::apply_settings;
 };
 
 // The whole of blockcfg-check, in-process: the arguments after the program

@@ -37,7 +37,9 @@ struct captured_stream {
 
 int run(const std::string& program, const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     if (program == "blockcfg") return run_blockcfg(args, err);
-    if (program == "blockcfg-check") return run_blockcfg_check(args, {out, err, false, true});
+    // The page has no settings files to find: none is looked for, and the
+    // module carries no TOML reader.
+    if (program == "blockcfg-check") return run_blockcfg_check(args, {out, err, false, true, true, nullptr});
     if (program == "blockcfg-fmt") {
         std::FILE* none = std::fopen("/dev/null", "r");
         int status = run_blockcfg_fmt(args, {none, out, err});
