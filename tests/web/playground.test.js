@@ -378,6 +378,42 @@ test('a translator that cannot be loaded is a banner, not empty panes', async ()
   await context.close();
 });
 
+// The examples and the colouring are optional: missing (the host answers
+// with its error page), the page still translates, with the demo it keeps
+// for itself, and says what did not load.
+test('without its examples and colouring the page works and says what is missing', async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  for (const missing of ['**/examples.json', '**/blockcfg.tmLanguage.json', '**/onig.wasm'])
+    await page.route(missing, (route) => route.fulfill({ status: 404, contentType: 'text/html', body: '<html>Not found</html>' }));
+  await page.goto(base);
+  await page.waitForFunction(() => window.playground && window.playground.ready, null, { timeout: 30000 });
+  const said = await page.textContent('#notice');
+  assert.match(said, /works without the examples \(\.\/examples\.json: 404[^)]*\) and the colouring/);
+  assert.strictEqual(await page.isVisible('#failure'), false);
+  assert.strictEqual(await page.textContent('#status'), 'exit status 0');
+  assert.ok((await page.evaluate(() => window.playground.translation.files.length)) >= 2);
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
+
+// Where the browser keeps nothing (storage full or turned off), the writer
+// is told once how to keep the script.
+test('a browser that keeps nothing is said once', async () => {
+  const context = await browser.newContext();
+  await context.addInitScript(() => {
+    Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); };
+  });
+  const page = await context.newPage();
+  await page.goto(base);
+  await page.waitForFunction(() => window.playground && window.playground.ready, null, { timeout: 30000 });
+  await setText(page, 'function a\n{\n}\n');
+  assert.match(await page.textContent('#notice'), /does not keep your script .*share a link or download/);
+  await context.close();
+});
+
 // Light or dark by the system's setting, and by the toggle; screenshots of
 // both, on a desktop and a phone, are kept.
 test('the page follows the system\'s dark setting, and the toggle', async () => {
@@ -438,6 +474,15 @@ test('many files, copying a file, and the script\'s name', async () => {
   assert.match(await page.textContent('#command'), /^\$ blockcfg menu\.src /);
   const files = await page.evaluate(() => window.playground.translation.files.map((f) => f.path));
   assert.strictEqual(files[0], 'cfg/menu.cfg');
+  // The tabs count as a writer counts: f2 before f10.
+  assert.deepStrictEqual(files.slice(1, 4), ['cfg/menu_f0.cfg', 'cfg/menu_f1.cfg', 'cfg/menu_f2.cfg']);
+  assert.strictEqual(files[11], 'cfg/menu_f10.cfg');
+  // A name with a space is quoted as a shell takes it.
+  const again = await page.evaluate(() => window.playground.lastRefresh.version);
+  await page.fill('#script-name', 'my menu.src');
+  await page.waitForFunction((v) => window.playground.lastRefresh.version > v, again);
+  assert.match(await page.textContent('#command'), /^\$ blockcfg 'my menu\.src' /);
+  await page.fill('#script-name', 'menu.src');
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
   assert.strictEqual(download.suggestedFilename(), 'menu.zip');
   assert.deepStrictEqual(errors, []);

@@ -114,15 +114,23 @@ function rangeFields(r) {
     endLineNumber: r.end.line + 1, endColumn: r.end.character + 1 };
 }
 
+// A file of the site, or an error that names it: a host's error page is
+// not taken for the file.
+async function fetchAsset(path) {
+  const response = await fetch(path);
+  if (!response.ok) throw new Error(`${path}: ${response.status} ${response.statusText}`.trim());
+  return response;
+}
+
 // ---- The grammar, as editors that read TextMate grammars use it.
 async function loadGrammar() {
-  await oniguruma.loadWASM(await (await fetch('./onig.wasm')).arrayBuffer());
+  await oniguruma.loadWASM(await (await fetchAsset('./onig.wasm')).arrayBuffer());
   const registry = new vsctm.Registry({
     onigLib: Promise.resolve({
       createOnigScanner: (patterns) => new oniguruma.OnigScanner(patterns),
       createOnigString: (s) => new oniguruma.OnigString(s),
     }),
-    loadGrammar: async () => vsctm.parseRawGrammar(await (await fetch('./blockcfg.tmLanguage.json')).text(),
+    loadGrammar: async () => vsctm.parseRawGrammar(await (await fetchAsset('./blockcfg.tmLanguage.json')).text(),
       'blockcfg.tmLanguage.json'),
   });
   return registry.loadGrammar('source.blockcfg');
@@ -209,7 +217,7 @@ function showTranslation() {
   $('messages').textContent = translation.messages;
   const quoted = (text) => (/^[A-Za-z0-9_./-]+$/.test(text) ? text : `'${text.replace(/'/g, "'\\''")}'`);
   const { execPrefix, outputPrefix } = prefixes();
-  $('command').textContent = `$ blockcfg ${name()} ${quoted(execPrefix)} ${quoted(outputPrefix)}`;
+  $('command').textContent = `$ blockcfg ${quoted(name())} ${quoted(execPrefix)} ${quoted(outputPrefix)}`;
   $('status').textContent = `exit status ${translation.status}`;
   $('status').className = translation.status === 0 ? 'ok' : 'failed';
 }
@@ -262,7 +270,22 @@ async function refresh(changeTime) {
   window.playground.lastRefresh = { elapsed, version };
   lsp('textDocument/documentSymbol', { textDocument: { uri } }).then(showOutline);
   history.replaceState(null, '', await encodeShared({ source: text, ...prefixes() }));
-  try { localStorage.setItem(storageKey, text); } catch (e) { /* storage refused: the link still shares it */ }
+  keep(text);
+}
+
+// The script kept for the next visit; where the browser refuses (storage
+// full or turned off) the writer is told once how else to keep it.
+let keepingRefused = false;
+function keep(text) {
+  try {
+    localStorage.setItem(storageKey, text);
+    keepingRefused = false;
+  } catch (e) {
+    if (keepingRefused) return;
+    keepingRefused = true;
+    notice('This browser does not keep your script (its storage is full or turned off): '
+      + 'share a link or download the files to keep it.');
+  }
 }
 
 // The writer's own script, kept in the page's storage and restored on the
@@ -272,14 +295,29 @@ function storedScript() {
   try { return localStorage.getItem(storageKey); } catch (e) { return null; }
 }
 
-let scheduled = null;
+// Only the latest text is checked and translated: changes that come while
+// a run is under way wait for it, and then one run takes them all. The run
+// starts after the editor has shown the keystroke.
+let running = false;
+let changedAgain = false;
+let lastChange = 0;
 function schedule() {
-  const changeTime = performance.now();
-  if (scheduled) return;
-  scheduled = Promise.resolve().then(async () => {
-    scheduled = null;
-    await refresh(changeTime);
-  });
+  lastChange = performance.now();
+  if (running) {
+    changedAgain = true;
+    return;
+  }
+  running = true;
+  setTimeout(async () => {
+    try {
+      do {
+        changedAgain = false;
+        await refresh(lastChange);
+      } while (changedAgain);
+    } finally {
+      running = false;
+    }
+  }, 0);
 }
 
 function registerProviders() {
@@ -418,8 +456,20 @@ function notice(text, link) {
   bar.hidden = false;
 }
 
+// What the page shows where its examples cannot be loaded.
+const fallbackScript = 'function greet\n{\n  say "hello"\n}\n';
+
 async function start() {
-  const examples = await (await fetch('./examples.json')).json();
+  // The examples and the colouring are optional: without them the page
+  // works, and says what is missing.
+  const missing = [];
+  let examples = {};
+  try {
+    examples = await (await fetchAsset('./examples.json')).json();
+  } catch (e) {
+    missing.push(`the examples (${e.message})`);
+  }
+  if (examples['demo.src'] === undefined) examples = { ...examples, 'demo.src': fallbackScript };
   let shared = await decodeShared(location.hash);
   if (shared && shared.broken) {
     notice('This shared link cannot be read (it may have been cut short when it was copied): the demo is shown instead.');
@@ -434,15 +484,23 @@ async function start() {
   } else {
     menu.value = 'demo.src';
   }
-  const grammar = await loadGrammar();
-  monaco.languages.setTokensProvider('blockcfg', {
-    getInitialState: () => new GrammarState(vsctm.INITIAL),
-    tokenize(line, state) {
-      const result = grammar.tokenizeLine(line, state.rule);
-      return { endState: new GrammarState(result.ruleStack),
-        tokens: result.tokens.map((t) => ({ startIndex: t.startIndex, scopes: t.scopes[t.scopes.length - 1] })) };
-    },
-  });
+  let grammar = null;
+  try {
+    grammar = await loadGrammar();
+  } catch (e) {
+    missing.push(`the colouring (${e.message})`);
+  }
+  if (grammar) {
+    monaco.languages.setTokensProvider('blockcfg', {
+      getInitialState: () => new GrammarState(vsctm.INITIAL),
+      tokenize(line, state) {
+        const result = grammar.tokenizeLine(line, state.rule);
+        return { endState: new GrammarState(result.ruleStack),
+          tokens: result.tokens.map((t) => ({ startIndex: t.startIndex, scopes: t.scopes[t.scopes.length - 1] })) };
+      },
+    });
+  }
+  if (missing.length > 0) notice(`The playground works without ${missing.join(' and ')}, which did not load.`);
   registerProviders();
   const stored = shared ? null : storedScript();
   if (stored !== null && stored !== examples['demo.src']) menu.value = '';

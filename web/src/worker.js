@@ -6,14 +6,29 @@
 /* global importScripts, createPlayground */
 'use strict';
 // Where the module cannot be loaded, the page is told, and shows why.
+// The module's file is fetched here rather than by the module's own
+// loader, so that a download that fails is one message to the page, not
+// errors left unhandled in the worker.
+const loadFailed = (e) => self.postMessage({ failed: String(e && e.message ? e.message : e) });
+function instantiateWasm(imports, receive) {
+  fetch('blockcfg_playground.wasm')
+    .then((response) => {
+      if (!response.ok) throw new Error(`blockcfg_playground.wasm: ${response.status} ${response.statusText}`.trim());
+      return response.arrayBuffer();
+    })
+    .then((bytes) => WebAssembly.instantiate(bytes, imports))
+    .then((result) => receive(result.instance, result.module))
+    .catch(loadFailed);
+  return {};
+}
 let ready;
 try {
   importScripts('blockcfg_playground.js');
-  ready = createPlayground({ print: () => {}, printErr: () => {} });
+  ready = createPlayground({ print: () => {}, printErr: () => {}, instantiateWasm });
 } catch (e) {
   ready = Promise.reject(e);
 }
-ready.catch((e) => self.postMessage({ failed: String(e && e.message ? e.message : e) }));
+ready.catch(loadFailed);
 
 // Calls an export with a text: the text goes into the module's heap, not on
 // its stack, where a call's string would take four bytes a character and a
@@ -82,6 +97,22 @@ function makeFolders(FS, prefix) {
 // What the last run wrote outside /work, removed before the next one.
 let writtenOutside = [];
 
+// File names in the order a writer counts: the numbers in them by their
+// value (f_2 before f_10), the rest by its characters, so that the index
+// file comes before its function files.
+function naturalOrder(a, b) {
+  const runs = (text) => text.match(/\d+|\D+/g) || [];
+  const x = runs(a);
+  const y = runs(b);
+  for (let i = 0; i < Math.min(x.length, y.length); i++) {
+    if (x[i] === y[i]) continue;
+    const numbers = /^\d/.test(x[i]) && /^\d/.test(y[i]);
+    if (numbers && BigInt(x[i]) !== BigInt(y[i])) return BigInt(x[i]) < BigInt(y[i]) ? -1 : 1;
+    return x[i] < y[i] ? -1 : 1;
+  }
+  return x.length - y.length;
+}
+
 function translate(module, { name, source, execPrefix, outputPrefix }) {
   const FS = module.FS;
   try { FS.mkdir('/work'); } catch (e) { /* there already */ }
@@ -101,7 +132,7 @@ function translate(module, { name, source, execPrefix, outputPrefix }) {
   const files = [];
   let names = [];
   try { names = FS.readdir(folder); } catch (e) { /* no folder: nothing written */ }
-  for (const entry of names.sort()) {
+  for (const entry of names.sort(naturalOrder)) {
     const full = `${folder === '/' ? '' : folder}/${entry}`;
     if (!entry.startsWith(start) || !entry.endsWith('.cfg') || FS.isDir(FS.stat(full).mode)) continue;
     if (full === `/work/${name}`) continue;
