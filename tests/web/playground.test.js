@@ -414,6 +414,24 @@ test('a browser that keeps nothing is said once', async () => {
   await context.close();
 });
 
+// A worker that fails once the page works (a trap in the module) is
+// replaced: the writer is told, the script is kept, and the page checks
+// and translates it again.
+test('a worker that stops is started again, and the script kept', async () => {
+  const { page, errors } = await openPage(base);
+  await setText(page, 'function kept\n{\n  say hi\n}\n');
+  const before = await page.evaluate(() => window.playground.lastRefresh.version);
+  await page.evaluate(() => window.playground.ask({ kind: 'crash' }));
+  await page.waitForFunction((v) => window.playground.restarts === 1 && window.playground.lastRefresh.version > v, before);
+  assert.match(await page.textContent('#notice'), /^The translator stopped \(.*unreachable.*\) and was started again; your script is kept\.$/);
+  assert.strictEqual(await page.evaluate(() => window.playground.editor.getValue()), 'function kept\n{\n  say hi\n}\n');
+  assert.strictEqual(await page.textContent('#status'), 'exit status 0');
+  await setText(page, 'function after\n{\n}\n');
+  assert.ok((await page.evaluate(() => window.playground.translation.files.map((f) => f.path))).includes('cfg/demo_after.cfg'));
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
 // Light or dark by the system's setting, and by the toggle; screenshots of
 // both, on a desktop and a phone, are kept.
 test('the page follows the system\'s dark setting, and the toggle', async () => {

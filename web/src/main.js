@@ -46,16 +46,41 @@ const uri = 'file:///work/demo.src';
 const $ = (id) => document.getElementById(id);
 
 // ---- The worker, one request at a time, answered in order.
-const worker = new Worker('./worker.js');
+let worker;
 let nextId = 1;
 const pending = new Map();
-worker.onmessage = (event) => {
-  if (event.data.failed) return failed(event.data.failed);
-  const done = pending.get(event.data.id);
-  pending.delete(event.data.id);
-  done(event.data);
-};
-worker.onerror = (event) => { event.preventDefault(); failed(event.message || 'the worker did not start'); };
+let started = false;  // the page has shown its first translation
+function startWorker() {
+  worker = new Worker('./worker.js');
+  worker.onmessage = (event) => {
+    if (event.data.failed) return started ? restartWorker(event.data.failed) : failed(event.data.failed);
+    if (event.data.crashed) return restartWorker(event.data.crashed);
+    const done = pending.get(event.data.id);
+    pending.delete(event.data.id);
+    done(event.data);
+  };
+  worker.onerror = (event) => {
+    event.preventDefault();
+    const why = event.message || 'the worker did not start';
+    return started ? restartWorker(why) : failed(why);
+  };
+}
+startWorker();
+
+// A worker that fails once the page works is replaced by a new one, which
+// is given the script again: what waited for the old one is answered as
+// failed, and the writer is told, the script kept.
+let restarts = 0;
+async function restartWorker(why) {
+  worker.terminate();
+  for (const [, done] of pending) done({ crashed: why });
+  pending.clear();
+  if (++restarts > 3) return failed(`it stopped again: ${why}`);
+  notice(`The translator stopped (${why}) and was started again; your script is kept.`);
+  startWorker();
+  await startServer();
+  schedule();
+}
 
 // A banner that says the page cannot work, and why, in place of empty panes.
 function failed(why) {
@@ -80,7 +105,7 @@ const published = [];
 async function lsp(method, params, notification = false, failed = null) {
   const message = { jsonrpc: '2.0', method, params };
   if (!notification) message.id = lspId++;
-  const { replies } = await ask({ kind: 'lsp', message });
+  const { replies = [] } = await ask({ kind: 'lsp', message });
   let result = null;
   for (const reply of replies) {
     if (reply.method === 'textDocument/publishDiagnostics') published.push(reply.params);
@@ -262,6 +287,7 @@ async function refresh(changeTime) {
     lsp('textDocument/didChange', { textDocument: { uri, version: ++version }, contentChanges: [{ text }] }, true),
     ask({ kind: 'translate', name: name(), source: text, ...prefixes() }),
   ]);
+  if (result.crashed) return;  // the new worker runs it again
   translation = result.translation;
   showDiagnostics(model);
   showTranslation();
@@ -456,6 +482,15 @@ function notice(text, link) {
   bar.hidden = false;
 }
 
+// The language server of a new worker, with the script open in it.
+async function startServer() {
+  await lsp('initialize', { processId: null, rootUri: null, capabilities: { general: { positionEncodings: ['utf-16'] } },
+    initializationOptions: { diagnosticReference: new URL('diagnostics.html', location.href).href } });
+  await lsp('initialized', {}, true);
+  await lsp('textDocument/didOpen', { textDocument: { uri, languageId: 'blockcfg', version: ++version, text: model.getValue() } },
+    true);
+}
+
 // What the page shows where its examples cannot be loaded.
 const fallbackScript = 'function greet\n{\n  say "hello"\n}\n';
 
@@ -511,10 +546,7 @@ async function start() {
     renderWhitespace: 'all', unicodeHighlight: { invisibleCharacters: true, ambiguousCharacters: true },
   });
   applyTheme();
-  await lsp('initialize', { processId: null, rootUri: null, capabilities: { general: { positionEncodings: ['utf-16'] } },
-    initializationOptions: { diagnosticReference: new URL('diagnostics.html', location.href).href } });
-  await lsp('initialized', {}, true);
-  await lsp('textDocument/didOpen', { textDocument: { uri, languageId: 'blockcfg', version, text: model.getValue() } }, true);
+  await startServer();
   model.onDidChangeContent(schedule);
   for (const id of ['exec', 'output', 'script-name']) $(id).addEventListener('input', schedule);
   $('copy-file').onclick = async () => {
@@ -549,6 +581,7 @@ async function start() {
   // A script that blockcfg-fmt leaves as it is shows why, as it prints it.
   $('format').onclick = async () => {
     const { result } = await ask({ kind: 'format', name: name(), source: model.getValue() });
+    if (!result) return;  // the worker stopped, and a new one starts
     if (result.status === 0) return editor.getAction('editor.action.formatDocument').run();
     $('messages').textContent = result.stderr;
     notice('Not formatted: blockcfg-fmt leaves a script that does not translate as it is. What it says is below.');
@@ -565,11 +598,12 @@ async function start() {
   };
   await refresh(performance.now());
   $('loading').hidden = true;
+  started = true;
   window.playground.ready = true;
   if ('serviceWorker' in navigator) navigator.serviceWorker.register('./sw.js').catch(() => {});
 }
 
 // What the browser test reads and drives.
 window.playground = { ready: false, monaco, get editor() { return editor; }, get translation() { return translation; },
-  ask, lsp };
+  ask, lsp, get restarts() { return restarts; } };
 start().catch((e) => failed(String(e && e.message ? e.message : e)));

@@ -142,9 +142,22 @@ function translate(module, { name, source, execPrefix, outputPrefix }) {
   return { status: result.status, messages: result.stderr, files };
 }
 
+// A request that fails inside the module (a trap, which leaves the module
+// in no known state) is said to the page, which starts a new worker.
 self.onmessage = async (event) => {
   const module = await ready;
-  const { id, kind } = event.data;
+  const { id } = event.data;
+  try {
+    answer(module, event.data);
+  } catch (e) {
+    self.postMessage({ id, crashed: String(e && e.message ? e.message : e) });
+  }
+};
+
+function answer(module, request) {
+  const event = { data: request };
+  const { id, kind } = request;
+  if (kind === 'crash') throw new WebAssembly.RuntimeError('unreachable executed (asked for by the test)');
   if (kind === 'lsp') {
     const replies = call(module, 'playground_lsp', JSON.stringify(event.data.message));
     self.postMessage({ id, replies });
@@ -161,4 +174,4 @@ self.onmessage = async (event) => {
   } else if (kind === 'run') {
     self.postMessage({ id, result: run(module, event.data.program, event.data.args) });
   }
-};
+}
