@@ -432,6 +432,35 @@ test('a worker that stops is started again, and the script kept', async () => {
   await page.close();
 });
 
+// A translator whose download never finishes: what the writer types
+// meanwhile is kept, and after a while the page says so and offers to load
+// it again, which then works.
+test('a download that never finishes keeps the script and offers a retry', async () => {
+  const context = await browser.newContext();
+  await context.addInitScript(() => { window.playgroundLoadPatience = 1500; });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  let hang = true;
+  const held = [];
+  await page.route('**/blockcfg_playground.wasm', (route) => (hang ? held.push(route) : route.continue()));
+  await page.goto(base);
+  await page.waitForFunction(() => window.playground && window.playground.editor);
+  await page.evaluate(() => window.playground.editor.getModel().setValue('function typed\n{\n}\n'));
+  assert.strictEqual(await page.evaluate(() => localStorage.getItem('blockcfg-playground-script')), 'function typed\n{\n}\n');
+  await page.waitForSelector('#retry', { timeout: 30000 });
+  assert.match(await page.textContent('#notice'), /taking long to load; your script is kept/);
+  hang = false;
+  await page.click('#retry');
+  await page.waitForFunction(() => window.playground.ready, null, { timeout: 30000 });
+  assert.strictEqual(await page.textContent('#status'), 'exit status 0');
+  assert.ok((await page.evaluate(() => window.playground.translation.files.map((f) => f.path))).includes('cfg/demo_typed.cfg'));
+  assert.strictEqual(await page.isVisible('#notice'), false);
+  assert.deepStrictEqual(errors, []);
+  for (const route of held) route.abort().catch(() => {});
+  await context.close();
+});
+
 // Light or dark by the system's setting, and by the toggle; screenshots of
 // both, on a desktop and a phone, are kept.
 test('the page follows the system\'s dark setting, and the toggle', async () => {

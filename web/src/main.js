@@ -50,7 +50,9 @@ let worker;
 let nextId = 1;
 const pending = new Map();
 let started = false;  // the page has shown its first translation
+let workerGeneration = 0;
 function startWorker() {
+  ++workerGeneration;
   worker = new Worker('./worker.js');
   worker.onmessage = (event) => {
     if (event.data.failed) return started ? restartWorker(event.data.failed) : failed(event.data.failed);
@@ -71,13 +73,17 @@ startWorker();
 // is given the script again: what waited for the old one is answered as
 // failed, and the writer is told, the script kept.
 let restarts = 0;
-async function restartWorker(why) {
+function replaceWorker(why) {
   worker.terminate();
   for (const [, done] of pending) done({ crashed: why });
   pending.clear();
-  if (++restarts > 3) return failed(`it stopped again: ${why}`);
-  notice(`The translator stopped (${why}) and was started again; your script is kept.`);
   startWorker();
+}
+
+async function restartWorker(why) {
+  if (++restarts > 3) return failed(`it stopped again: ${why}`);
+  replaceWorker(why);
+  notice(`The translator stopped (${why}) and was started again; your script is kept.`);
   await startServer();
   schedule();
 }
@@ -482,13 +488,46 @@ function notice(text, link) {
   bar.hidden = false;
 }
 
-// The language server of a new worker, with the script open in it.
+// The language server of a new worker, with the script open in it; a
+// start overtaken by a newer worker goes no further.
 async function startServer() {
+  const generation = workerGeneration;
   await lsp('initialize', { processId: null, rootUri: null, capabilities: { general: { positionEncodings: ['utf-16'] } },
     initializationOptions: { diagnosticReference: new URL('diagnostics.html', location.href).href } });
+  if (generation !== workerGeneration) return false;
   await lsp('initialized', {}, true);
   await lsp('textDocument/didOpen', { textDocument: { uri, languageId: 'blockcfg', version: ++version, text: model.getValue() } },
     true);
+  return generation === workerGeneration;
+}
+
+// How long the translator may take to load before the page says so and
+// offers to load it again (the test makes it shorter).
+const loadPatience = window.playgroundLoadPatience || 20000;
+
+// The first start of the server, which on a link that never delivers the
+// module says so after a while and offers a retry, while it keeps waiting.
+async function startServerPatiently() {
+  for (;;) {
+    const starting = startServer().then((done) => (done ? 'started' : 'overtaken'));
+    const slow = new Promise((resolve) => setTimeout(() => resolve('slow'), loadPatience));
+    if ((await Promise.race([starting, slow])) === 'started') return;
+    const retried = new Promise((resolve) => {
+      notice('The translator is taking long to load; your script is kept meanwhile.');
+      const retry = document.createElement('button');
+      retry.type = 'button';
+      retry.id = 'retry';
+      retry.textContent = 'Load it again';
+      retry.onclick = () => resolve('retry');
+      $('notice').append(' ', retry);
+    });
+    if ((await Promise.race([starting, retried])) === 'started') {
+      $('notice').hidden = true;
+      return;
+    }
+    replaceWorker('it was loaded again');
+    $('notice').hidden = true;
+  }
 }
 
 // What the page shows where its examples cannot be loaded.
@@ -546,7 +585,10 @@ async function start() {
     renderWhitespace: 'all', unicodeHighlight: { invisibleCharacters: true, ambiguousCharacters: true },
   });
   applyTheme();
-  await startServer();
+  // What the writer types while the translator loads is kept at once.
+  const keeping = model.onDidChangeContent(() => keep(model.getValue()));
+  await startServerPatiently();
+  keeping.dispose();
   model.onDidChangeContent(schedule);
   for (const id of ['exec', 'output', 'script-name']) $(id).addEventListener('input', schedule);
   $('copy-file').onclick = async () => {
