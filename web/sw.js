@@ -13,6 +13,10 @@ self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys().then((names) =>
     Promise.all(names.filter((n) => n !== cacheName).map((n) => caches.delete(n)))));
 });
+// A new version waits until the page, told that it is ready, asks for it.
+self.addEventListener('message', (event) => {
+  if (event.data === 'take-over') self.skipWaiting();
+});
 self.addEventListener('fetch', (event) => {
   event.respondWith(caches.match(event.request, { ignoreSearch: true }).then((hit) => hit || fetch(event.request)));
 });

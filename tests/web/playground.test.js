@@ -25,6 +25,7 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/cs
   '.wasm': 'application/wasm', '.ttf': 'font/ttf' };
 // What the host has sent, in bytes of bodies.
 let bytesSent = 0;
+let siteVersion = 0;  // above 0: sw.js as a later deployment has it
 function serve() {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
@@ -37,14 +38,20 @@ function serve() {
     // it, and "not modified" to one that has the file already.
     const brotli = /\bbr\b/.test(request.headers['accept-encoding'] || '') && fs.existsSync(`${file}.br`);
     const stat = fs.statSync(file);
-    const tag = `"${stat.size}-${stat.mtimeMs}${brotli ? '-br' : ''}"`;
+    const later = name === 'sw.js' && siteVersion > 0;
+    const tag = later ? `"version-${siteVersion}"` : `"${stat.size}-${stat.mtimeMs}${brotli ? '-br' : ''}"`;
     const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', ETag: tag, Vary: 'Accept-Encoding' };
     if (request.headers['if-none-match'] === tag) {
       response.writeHead(304, headers).end();
       return;
     }
     if (brotli) headers['Content-Encoding'] = 'br';
-    const body = fs.readFileSync(brotli ? `${file}.br` : file);
+    let body = fs.readFileSync(brotli ? `${file}.br` : file);
+    // A new version of the site, as a deployment makes one.
+    if (later) {
+      body = Buffer.concat([fs.readFileSync(file), Buffer.from(`\n// version ${siteVersion}\n`)]);
+      delete headers['Content-Encoding'];
+    }
     bytesSent += body.length;
     response.writeHead(200, headers);
     response.end(body);
@@ -458,6 +465,33 @@ test('a download that never finishes keeps the script and offers a retry', async
   assert.strictEqual(await page.isVisible('#notice'), false);
   assert.deepStrictEqual(errors, []);
   for (const route of held) route.abort().catch(() => {});
+  await context.close();
+});
+
+// A new version of the site reaches an open tab: the page says it is ready
+// and, asked, reloads into it with the script kept.
+test('a new version of the site is offered to an open tab, the script kept', async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  siteVersion = 0;
+  await page.goto(base);
+  await page.waitForFunction(() => window.playground && window.playground.ready, null, { timeout: 30000 });
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.reload();
+  await page.waitForFunction(() => window.playground && window.playground.ready && navigator.serviceWorker.controller,
+    null, { timeout: 30000 });
+  await setText(page, 'function mine\n{\n}\n');
+  siteVersion = 2;
+  await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+  await page.waitForSelector('#reload', { timeout: 30000 });
+  assert.match(await page.textContent('#notice'), /A new version of the playground is ready/);
+  await Promise.all([page.waitForNavigation(), page.click('#reload')]);
+  await page.waitForFunction(() => window.playground && window.playground.ready, null, { timeout: 30000 });
+  assert.strictEqual(await page.evaluate(() => window.playground.editor.getValue()), 'function mine\n{\n}\n');
+  siteVersion = 0;
+  assert.deepStrictEqual(errors, []);
   await context.close();
 });
 

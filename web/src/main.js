@@ -642,7 +642,35 @@ async function start() {
   $('loading').hidden = true;
   started = true;
   window.playground.ready = true;
-  if ('serviceWorker' in navigator) navigator.serviceWorker.register('./sw.js').catch(() => {});
+  if ('serviceWorker' in navigator) navigator.serviceWorker.register('./sw.js').then(watchForNewVersions, () => {});
+}
+
+// A new version of the site, once the browser has it, is said with an offer
+// to reload; the script is kept across the reload (the page's storage and
+// its link). The site is asked for news when the page is shown again and
+// every half hour.
+function watchForNewVersions(registration) {
+  const offer = (waiting) => {
+    if (!waiting || !navigator.serviceWorker.controller) return;
+    notice('A new version of the playground is ready.');
+    const reload = document.createElement('button');
+    reload.type = 'button';
+    reload.id = 'reload';
+    reload.textContent = 'Reload, keeping the script';
+    reload.onclick = () => {
+      keep(model.getValue());
+      navigator.serviceWorker.addEventListener('controllerchange', () => location.reload());
+      waiting.postMessage('take-over');
+    };
+    $('notice').append(' ', reload);
+  };
+  offer(registration.waiting);
+  registration.addEventListener('updatefound', () => {
+    const coming = registration.installing;
+    coming.addEventListener('statechange', () => { if (coming.state === 'installed') offer(coming); });
+  });
+  document.addEventListener('visibilitychange', () => { if (!document.hidden) registration.update().catch(() => {}); });
+  setInterval(() => registration.update().catch(() => {}), 30 * 60 * 1000);
 }
 
 // What the browser test reads and drives.
