@@ -495,6 +495,38 @@ test('a new version of the site is offered to an open tab, the script kept', asy
   await context.close();
 });
 
+// Every problem in a list under the editor, with its line and its name
+// linked to the reference; a press moves the cursor there, and the count
+// stands beside the translator's status. On a phone too, without a hover.
+test('the problems list shows every diagnostic and leads to its line', async () => {
+  for (const size of [{ width: 1280, height: 800 }, { width: 390, height: 844 }]) {
+    const { page, errors } = await openPage(base);
+    await page.setViewportSize(size);
+    await setText(page, mistake);
+    const checked = JSON.parse(execFileSync(path.join(build, 'blockcfg-check'), ['--format=json', '-'],
+      { input: mistake }).toString());
+    const shown = await page.$$eval('#problems li:not(.note) button', (all) => all.map((b) => b.textContent));
+    assert.strictEqual(shown.length, checked.length);
+    for (const [i, d] of checked.entries()) assert.strictEqual(shown[i], `${d.line}: ${d.severity}: ${d.message}`);
+    const notes = checked.reduce((n, d) => n + d.notes.length, 0);
+    assert.strictEqual((await page.$$('#problems li.note')).length, notes);
+    const warning = checked.find((d) => d.severity === 'warning');
+    assert.strictEqual(await page.getAttribute(`#problems a >> text=-W${warning.name}`, 'href'),
+      new URL(`diagnostics.html#${warning.name}`, base).href);
+    const errorsCount = checked.filter((d) => d.severity === 'error').length;
+    const warnings = checked.length - errorsCount;
+    assert.match(await page.textContent('#problem-count'), new RegExp(`checker: .*${warnings} warning`));
+    const last = checked[checked.length - 1];
+    await page.locator('#problems li:not(.note) button').nth(checked.length - 1).click();
+    assert.strictEqual(await page.evaluate(() => window.playground.editor.getPosition().lineNumber), last.line);
+    await setText(page, 'function clean\n{\n}\n');
+    assert.strictEqual(await page.textContent('#problem-count'), 'checker: no problems');
+    assert.strictEqual((await page.$$('#problems li')).length, 0);
+    assert.deepStrictEqual(errors, []);
+    await page.close();
+  }
+});
+
 // Light or dark by the system's setting, and by the toggle; screenshots of
 // both, on a desktop and a phone, are kept.
 test('the page follows the system\'s dark setting, and the toggle', async () => {

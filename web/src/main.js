@@ -126,9 +126,57 @@ const toRange = (r) => new monaco.Range(r.start.line + 1, r.start.character + 1,
 const toPosition = (p) => ({ line: p.lineNumber - 1, character: p.column - 1 });
 const severities = { 1: monaco.MarkerSeverity.Error, 2: monaco.MarkerSeverity.Warning, 3: monaco.MarkerSeverity.Info };
 
+// Every error, warning and note in a list under the editor, each with its
+// line, its name linked to the reference, and a button that moves the
+// cursor there: readable on a phone, where no hover shows a squiggle's text.
+function showProblems(diagnostics) {
+  const list = $('problems');
+  list.replaceChildren();
+  const counts = { error: 0, warning: 0 };
+  const item = (kind, line, text, code, href, className) => {
+    const entry = document.createElement('li');
+    if (className) entry.className = className;
+    const go = document.createElement('button');
+    go.type = 'button';
+    const word = document.createElement('span');
+    word.className = kind === 'note' ? 'note-word' : kind;
+    word.textContent = kind;
+    go.append(`${line + 1}: `, word, `: ${text}`);
+    go.onclick = () => {
+      editor.revealLineInCenter(line + 1);
+      editor.setPosition({ lineNumber: line + 1, column: 1 });
+      editor.focus();
+    };
+    entry.append(go);
+    if (code && href) {
+      const link = document.createElement('a');
+      link.href = href;
+      link.target = '_blank';
+      link.textContent = `-W${code}`;
+      entry.append(link);
+    }
+    list.append(entry);
+  };
+  for (const d of diagnostics) {
+    const kind = d.severity === 1 ? 'error' : d.severity === 2 ? 'warning' : 'note';
+    if (kind in counts) counts[kind]++;
+    // The name stands as its link, not again at the message's end.
+    const suffix = ` [-W${d.code}]`;
+    const text = kind === 'warning' && d.message.endsWith(suffix) ? d.message.slice(0, -suffix.length) : d.message;
+    item(kind, d.range.start.line, text, kind === 'warning' ? d.code : null, d.codeDescription && d.codeDescription.href);
+    for (const r of d.relatedInformation || []) item('note', r.location.range.start.line, r.message, null, null, 'note');
+  }
+  const said = [];
+  if (counts.error) said.push(`${counts.error} error${counts.error === 1 ? '' : 's'}`);
+  if (counts.warning) said.push(`${counts.warning} warning${counts.warning === 1 ? '' : 's'}`);
+  $('problem-count').textContent = said.length ? `checker: ${said.join(' and ')}` : 'checker: no problems';
+  $('problem-count').className = counts.error ? 'failed' : '';
+}
+
 function showDiagnostics(model) {
   const last = published.filter((p) => p.uri === uri).pop();
   if (!last) return;
+  showProblems(last.diagnostics);
   monaco.editor.setModelMarkers(model, 'blockcfg', last.diagnostics.map((d) => ({
     ...rangeFields(d.range), severity: severities[d.severity] || monaco.MarkerSeverity.Hint,
     // The name links to its entry in the reference, which the hover shows.
