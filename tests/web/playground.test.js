@@ -696,6 +696,30 @@ test('a keystroke in a 5,000-line script is checked and translated; the time is 
   }
   times.sort((a, b) => a - b);
   console.log(`a keystroke in 5,000 lines: checked and translated in ${times[2].toFixed(1)} ms (median of 5; a frame is 16 ms)`);
+  // A held key, 30 a second: each character's time from its key to the
+  // editor's text, and the translation's from the last key to the screen.
+  await page.click('#editor .view-lines');
+  await page.evaluate(() => {
+    const seen = window.playground.typing = { keys: [], shown: [] };
+    document.addEventListener('keydown', () => seen.keys.push(performance.now()), true);
+    window.playground.editor.getModel().onDidChangeContent(() => seen.shown.push(performance.now()));
+  });
+  const before = await page.evaluate(() => window.playground.lastRefresh.version);
+  await page.keyboard.type('y'.repeat(30), { delay: 33 });
+  await page.waitForFunction((v) => {
+    const typing = window.playground.typing;
+    return typing.shown.length >= 30 && window.playground.lastRefresh.version > v
+      && window.playground.editor.getModel().getValue().includes('y'.repeat(30));
+  }, before);
+  await page.waitForTimeout(300);  // a run under way at the last key ends, and the last one shows
+  const { late, lastKey, shownAt } = await page.evaluate(() => {
+    const typing = window.playground.typing;
+    const gaps = typing.keys.map((key, i) => typing.shown[i] - key).sort((a, b) => a - b);
+    return { late: gaps[gaps.length - 1], lastKey: typing.keys[typing.keys.length - 1],
+      shownAt: window.playground.lastRefresh.shownAt };
+  });
+  console.log(`30 keys a second in 5,000 lines: a character shows at most ${late.toFixed(1)} ms after its key, `
+    + `the translation ${(shownAt - lastKey).toFixed(1)} ms after the last key`);
   await page.close();
 });
 

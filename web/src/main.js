@@ -347,7 +347,7 @@ async function refresh(changeTime) {
   showTranslation();
   const elapsed = performance.now() - changeTime;
   $('timing').textContent = `checked and translated in ${elapsed.toFixed(1)} ms`;
-  window.playground.lastRefresh = { elapsed, version };
+  window.playground.lastRefresh = { elapsed, version, shownAt: performance.now() };
   lsp('textDocument/documentSymbol', { textDocument: { uri } }).then(showOutline);
   history.replaceState(null, '', await encodeShared({ source: text, ...prefixes() }));
   keep(text);
