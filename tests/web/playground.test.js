@@ -283,13 +283,16 @@ test('typing a script key by key gives the script typed', async () => {
     'function other', '{', '  say "bye"', '}', ''].join('\n');
   await setText(page, '');
   await page.click('#editor .view-lines');
+  // At a fast typist's pace, 40 keys a second: the editor reads a line's
+  // braces as it tokenizes it, a moment after each key.
   for (const line of intended.split('\n').slice(0, -1)) {
-    await page.keyboard.type(line.trim());
-    await page.keyboard.press('Enter');
+    await page.keyboard.type(line.trim(), { delay: 25 });
+    await page.keyboard.press('Enter', { delay: 25 });
   }
+  // Exactly the script meant, indentation included: Enter after '{'
+  // indents, a '}' moves out to its '{', and nothing else is added.
   const typed = await page.evaluate(() => window.playground.editor.getModel().getValue());
-  const words = (text) => text.split('\n').map((l) => l.trim()).join('\n');
-  assert.strictEqual(words(typed), words(intended));
+  assert.strictEqual(typed, intended);
   assert.deepStrictEqual(nativeTranslation(typed, 'cfg/', 'cfg/'), nativeTranslation(intended, 'cfg/', 'cfg/'));
   assert.deepStrictEqual(errors, []);
   await page.close();

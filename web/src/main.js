@@ -400,7 +400,31 @@ function schedule() {
   }, 0);
 }
 
+// A '}' typed alone on its line moves out to the '{' it closes: the lines
+// above are read as the translator reads blocks, a brace alone on its line.
+function closingBraceEdits(model, position) {
+  const line = model.getLineContent(position.lineNumber);
+  if (line.trim() !== '}') return [];
+  let depth = 0;
+  for (let at = position.lineNumber - 1; at >= 1; at--) {
+    const text = model.getLineContent(at);
+    const trimmed = text.trim();
+    if (trimmed === '}') depth++;
+    if (trimmed !== '{') continue;
+    if (depth-- > 0) continue;
+    const indent = text.slice(0, text.length - text.trimStart().length);
+    const own = line.length - line.trimStart().length;
+    if (line.slice(0, own) === indent) return [];
+    return [{ range: new monaco.Range(position.lineNumber, 1, position.lineNumber, own + 1), text: indent }];
+  }
+  return [];
+}
+
 function registerProviders() {
+  monaco.languages.registerOnTypeFormattingEditProvider('blockcfg', {
+    autoFormatTriggerCharacters: ['}'],
+    provideOnTypeFormattingEdits: (m, position) => closingBraceEdits(m, position),
+  });
   monaco.languages.registerHoverProvider('blockcfg', {
     async provideHover(_, position) {
       const hover = await lsp('textDocument/hover', { textDocument: { uri }, position: toPosition(position) });
@@ -631,6 +655,10 @@ async function start() {
   editor = monaco.editor.create($('editor'), {
     model, theme: darkQuery.matches ? 'blockcfg-dark' : 'blockcfg', automaticLayout: true, minimap: { enabled: false }, insertSpaces: true, tabSize: 2,
     renderWhitespace: 'all', unicodeHighlight: { invisibleCharacters: true, ambiguousCharacters: true },
+    formatOnType: true,
+    // Enter ends a line that is typed whole ("else"), and takes a
+    // suggestion only where it changes what is typed.
+    acceptSuggestionOnEnter: 'smart',
   });
   applyTheme();
   // What the writer types while the translator loads is kept at once.
