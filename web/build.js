@@ -54,7 +54,7 @@ async function main() {
   fs.writeFileSync(path.join(out, 'examples.json'), JSON.stringify(examples));
 
   const guide = marked.parse(fs.readFileSync(path.join(root, 'docs', 'language.md'), 'utf8'));
-  fs.writeFileSync(path.join(out, 'language.html'), '<!doctype html>\n<meta charset="utf-8">\n<title>The blockcfg script language</title>\n'
+  fs.writeFileSync(path.join(out, 'language.html'), '<!doctype html>\n<html lang="en">\n<meta charset="utf-8">\n<title>The blockcfg script language</title>\n'
     + '<style>body{max-width:50em;margin:2em auto;font:15px system-ui,sans-serif}pre{background:#f4f4f4;padding:8px}</style>\n' + guide);
 
   // The cache is named by what it holds, so that a new build replaces it.

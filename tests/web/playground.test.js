@@ -375,17 +375,22 @@ test('outputs outside the script\'s folder are shown and zipped', async () => {
 // The page says it is loading, and where the translator cannot be loaded
 // it says so in a banner, with no error left unhandled.
 test('a translator that cannot be loaded is a banner, not empty panes', async () => {
-  const context = await browser.newContext();
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  await page.route('**/*.wasm', (route) => route.abort());
-  await page.goto(base);
-  await page.waitForSelector('#failure:not([hidden])', { timeout: 30000 });
-  assert.match(await page.textContent('#failure'), /could not load the translator/);
-  assert.strictEqual(await page.isVisible('#loading'), false);
-  assert.deepStrictEqual(errors, []);
-  await context.close();
+  // Refused, or a host's error page in its place: said in words.
+  for (const [answer, said] of [[(route) => route.abort(), /could not load the translator \(Failed to fetch\)/],
+    [(route) => route.fulfill({ status: 404, contentType: 'text/html', body: '<html>Not found</html>' }),
+      /could not load the translator \(blockcfg_playground\.wasm: 404 Not Found\)/]]) {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    await page.route('**/blockcfg_playground.wasm', answer);
+    await page.goto(base);
+    await page.waitForSelector('#failure:not([hidden])', { timeout: 30000 });
+    assert.match(await page.textContent('#failure'), said);
+    assert.strictEqual(await page.isVisible('#loading'), false);
+    assert.deepStrictEqual(errors, []);
+    await context.close();
+  }
 });
 
 // The examples and the colouring are optional: missing (the host answers
@@ -434,6 +439,7 @@ test('a worker that stops is started again, and the script kept', async () => {
   await page.evaluate(() => window.playground.ask({ kind: 'crash' }));
   await page.waitForFunction((v) => window.playground.restarts === 1 && window.playground.lastRefresh.version > v, before);
   assert.match(await page.textContent('#notice'), /^The translator stopped \(.*unreachable.*\) and was started again; your script is kept\.$/);
+  assert.strictEqual(await page.isVisible('#notice'), true);
   assert.strictEqual(await page.evaluate(() => window.playground.editor.getValue()), 'function kept\n{\n  say hi\n}\n');
   assert.strictEqual(await page.textContent('#status'), 'exit status 0');
   await setText(page, 'function after\n{\n}\n');
@@ -593,6 +599,17 @@ test('many files, copying a file, and the script\'s name', async () => {
   // The tabs count as a writer counts: f2 before f10.
   assert.deepStrictEqual(files.slice(1, 4), ['cfg/menu_f0.cfg', 'cfg/menu_f1.cfg', 'cfg/menu_f2.cfg']);
   assert.strictEqual(files[11], 'cfg/menu_f10.cfg');
+  // A notice goes at the next edit.
+  await setText(page, lines.join('\n') + '\n// edited\n');
+  assert.strictEqual(await page.isVisible('#notice'), false);
+  // The version the page runs is said, as the programs say it.
+  assert.match(await page.textContent('#version'), /^This page runs blockcfg-check \d+\.\d+\.\d+\.$/);
+  // A name that is no file name is said, not replaced in silence.
+  const bad = await page.evaluate(() => window.playground.lastRefresh.version);
+  await page.fill('#script-name', 'a/b.src');
+  await page.waitForFunction((v) => window.playground.lastRefresh.version > v, bad);
+  assert.match(await page.textContent('#notice'), /'a\/b\.src' is no file name of its own .* translated as demo\.src/);
+  assert.strictEqual(await page.getAttribute('#script-name', 'aria-invalid'), 'true');
   // A name with a space is quoted as a shell takes it.
   const again = await page.evaluate(() => window.playground.lastRefresh.version);
   await page.fill('#script-name', 'my menu.src');

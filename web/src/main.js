@@ -85,7 +85,7 @@ async function restartWorker(why) {
   replaceWorker(why);
   notice(`The translator stopped (${why}) and was started again; your script is kept.`);
   await startServer();
-  schedule();
+  schedule(false);
 }
 
 // A banner that says the page cannot work, and why, in place of empty panes.
@@ -328,6 +328,15 @@ const name = () => {
   const given = $('script-name').value.trim();
   return given && !/[\\/]/.test(given) && given !== '.' && given !== '..' ? given : 'demo.src';
 };
+// A name that is no file name is said, rather than replaced in silence.
+function sayName() {
+  const given = $('script-name').value.trim();
+  const taken = name();
+  $('script-name').setAttribute('aria-invalid', String(given !== '' && given !== taken));
+  if (given !== '' && given !== taken)
+    notice(`'${given}' is no file name of its own (no folder, no '/' or '\\'): the script is translated as ${taken}.`,
+      null, true);
+}
 const prefixes = () => ({ execPrefix: $('exec').value, outputPrefix: $('output').value });
 
 // Every change is checked and translated; the time from the change to both
@@ -364,7 +373,7 @@ function keep(text) {
     if (keepingRefused) return;
     keepingRefused = true;
     notice('This browser does not keep your script (its storage is full or turned off): '
-      + 'share a link or download the files to keep it.');
+      + 'share a link or download the files to keep it.', null, true);
   }
 }
 
@@ -381,8 +390,9 @@ function storedScript() {
 let running = false;
 let changedAgain = false;
 let lastChange = 0;
-function schedule() {
+function schedule(edited = true) {
   lastChange = performance.now();
+  if (edited && !noticeLasts) $('notice').hidden = true;  // it spoke of the text before this edit
   if (running) {
     changedAgain = true;
     return;
@@ -546,7 +556,11 @@ async function download() {
 
 // A line above the panes that says what happened; with `link`, a field
 // that holds it, selected.
-function notice(text, link) {
+// A notice says what just happened: the next edit of the script takes it
+// away, but for those that hold (`lasting`) until the writer acts.
+let noticeLasts = false;
+function notice(text, link, lasting = false) {
+  noticeLasts = lasting;
   const bar = $('notice');
   bar.replaceChildren(text);
   if (link) {
@@ -585,7 +599,7 @@ async function startServerPatiently() {
     const slow = new Promise((resolve) => setTimeout(() => resolve('slow'), loadPatience));
     if ((await Promise.race([starting, slow])) === 'started') return;
     const retried = new Promise((resolve) => {
-      notice('The translator is taking long to load; your script is kept meanwhile.');
+      notice('The translator is taking long to load; your script is kept meanwhile.', null, true);
       const retry = document.createElement('button');
       retry.type = 'button';
       retry.id = 'retry';
@@ -646,7 +660,7 @@ async function start() {
       },
     });
   }
-  if (missing.length > 0) notice(`The playground works without ${missing.join(' and ')}, which did not load.`);
+  if (missing.length > 0) notice(`The playground works without ${missing.join(' and ')}, which did not load.`, null, true);
   registerProviders();
   const stored = shared ? null : storedScript();
   if (stored !== null && stored !== examples['demo.src']) menu.value = '';
@@ -665,8 +679,9 @@ async function start() {
   const keeping = model.onDidChangeContent(() => keep(model.getValue()));
   await startServerPatiently();
   keeping.dispose();
-  model.onDidChangeContent(schedule);
-  for (const id of ['exec', 'output', 'script-name']) $(id).addEventListener('input', schedule);
+  model.onDidChangeContent(() => schedule());
+  for (const id of ['exec', 'output', 'script-name']) $(id).addEventListener('input', () => schedule());
+  $('script-name').addEventListener('input', sayName);
   $('copy-file').onclick = async () => {
     const file = translation.files[Math.min(shownTab, translation.files.length - 1)];
     if (!file) return;
@@ -717,6 +732,10 @@ async function start() {
   await refresh(performance.now());
   $('loading').hidden = true;
   started = true;
+  // Which version runs here, as the programs say it.
+  ask({ kind: 'run', program: 'blockcfg-check', args: ['--version'] }).then(({ result }) => {
+    if (result) $('version').textContent = `This page runs ${result.stdout.trim()}.`;
+  });
   window.playground.ready = true;
   if ('serviceWorker' in navigator) navigator.serviceWorker.register('./sw.js').then(watchForNewVersions, () => {});
 }
@@ -728,7 +747,7 @@ async function start() {
 function watchForNewVersions(registration) {
   const offer = (waiting) => {
     if (!waiting || !navigator.serviceWorker.controller) return;
-    notice('A new version of the playground is ready.');
+    notice('A new version of the playground is ready.', null, true);
     const reload = document.createElement('button');
     reload.type = 'button';
     reload.id = 'reload';
