@@ -172,7 +172,7 @@ check_result fix_file(const check_options& options, const warning_flags& flags, 
     }
     // The file is checked first from the bytes read, without a copy; one
     // with nothing to fix is then done, at the cost of a plain check.
-    std::string_view checked_as = from_stdin ? "" : path;
+    std::string_view checked_as = from_stdin ? std::string_view() : std::string_view(path);
     bool whole = input_end(bytes) == bytes.size();  // no stop byte, after which bytes are kept but not read
     check_result first = whole ? check_source(source_owning(std::move(bytes)), static_cast<std::size_t>(-1), checked_as)
                                : check_source(source_from_text(bytes), static_cast<std::size_t>(-1), checked_as);
