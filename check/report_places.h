@@ -5,6 +5,7 @@
 // pieces as it is made.
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -16,6 +17,23 @@
 #include "syntax/source_lines.h"
 
 namespace report_detail {
+
+// The length of the UTF-8 sequence at `i`, or 0 where the bytes there are
+// no UTF-8 (a stray, cut, overlong or surrogate sequence).
+inline std::size_t utf8_length_at(std::string_view text, std::size_t i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return 0;
+    std::uint32_t point = length == 1 ? c : c & (0x7f >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        unsigned char next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xc0) != 0x80) return 0;
+        point = (point << 6) | (next & 0x3f);
+    }
+    constexpr std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (point < least[length] || point > 0x10ffff || (point >= 0xd800 && point <= 0xdfff)) return 0;
+    return length;
+}
 
 inline bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
