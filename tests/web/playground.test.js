@@ -682,6 +682,21 @@ test('keyboard and screen readers', async () => {
         if (where) reached.add(where);
       }
       assert.deepStrictEqual([...reached].sort(), ['outline', 'tab']);
+      // The file tabs are one stop, the arrows move among them and the
+      // focus stays on the tab shown; the outline is one stop too.
+      assert.strictEqual(await page.$$eval('#tabs [role=tab]', (all) => all.filter((t) => t.tabIndex === 0).length), 1);
+      assert.strictEqual(await page.$$eval('#outline button', (all) => all.filter((t) => t.tabIndex === 0).length), 1);
+      await page.focus('#tabs [role=tab][tabindex="0"]');
+      await page.keyboard.press('ArrowRight');
+      assert.strictEqual(await page.evaluate(() => document.activeElement.getAttribute('aria-selected')), 'true');
+      assert.strictEqual(await page.evaluate(() => [...document.querySelectorAll('#tabs [role=tab]')]
+        .indexOf(document.activeElement)), 1);
+      await page.keyboard.press('Enter');
+      assert.strictEqual(await page.evaluate(() => document.activeElement.getAttribute('role')), 'tab');
+      await page.keyboard.press('End');
+      const last = await page.$$eval('#tabs [role=tab]', (all) => all.length - 1);
+      assert.strictEqual(await page.evaluate(() => [...document.querySelectorAll('#tabs [role=tab]')]
+        .indexOf(document.activeElement)), last);
     }
     await context.close();
   }

@@ -281,6 +281,14 @@ let shownTab = 0;
 function showTranslation() {
   const tabs = $('tabs');
   tabs.replaceChildren();
+  // The tablist's keyboard pattern: one tab stop, the arrows, Home and End
+  // move among the files, and the focus stays on the tab shown.
+  const focused = tabs.contains(document.activeElement);
+  const show = (i) => {
+    shownTab = (i + translation.files.length) % translation.files.length;
+    showTranslation();
+    tabs.children[shownTab].focus();
+  };
   translation.files.forEach((file, i) => {
     const tab = document.createElement('button');
     tab.textContent = file.path;
@@ -288,9 +296,18 @@ function showTranslation() {
     tab.setAttribute('role', 'tab');
     tab.setAttribute('aria-selected', String(i === shownTab));
     tab.setAttribute('aria-controls', 'file');
-    tab.onclick = () => { shownTab = i; showTranslation(); };
+    tab.tabIndex = i === Math.min(shownTab, translation.files.length - 1) ? 0 : -1;
+    tab.onclick = () => show(i);
+    tab.onkeydown = (event) => {
+      const to = { ArrowRight: i + 1, ArrowDown: i + 1, ArrowLeft: i - 1, ArrowUp: i - 1,
+        Home: 0, End: translation.files.length - 1 }[event.key];
+      if (to === undefined) return;
+      event.preventDefault();
+      show(to);
+    };
     tabs.append(tab);
   });
+  if (focused && tabs.children.length) tabs.children[Math.min(shownTab, tabs.children.length - 1)].focus();
   const file = translation.files[Math.min(shownTab, translation.files.length - 1)];
   $('file').textContent = file ? new TextDecoder().decode(file.bytes) : '';
   $('messages').textContent = translation.messages;
@@ -304,11 +321,25 @@ function showTranslation() {
 function showOutline(symbols) {
   const list = $('outline');
   list.replaceChildren();
+  // One tab stop for the whole outline, the arrows moving within it, so
+  // that thousands of blocks are not thousands of stops.
+  const moveWithin = (event) => {
+    const all = [...list.querySelectorAll('button')];
+    const at = all.indexOf(event.target);
+    const to = { ArrowDown: at + 1, ArrowUp: at - 1, Home: 0, End: all.length - 1 }[event.key];
+    if (to === undefined || to < 0 || to >= all.length) return;
+    event.preventDefault();
+    all[at].tabIndex = -1;
+    all[to].tabIndex = 0;
+    all[to].focus();
+  };
   const add = (symbol, depth) => {
     // A button, so that a keyboard reaches it and Enter goes to the block.
     const item = document.createElement('li');
     const go = document.createElement('button');
     go.type = 'button';
+    go.tabIndex = list.querySelector('button') ? -1 : 0;
+    go.onkeydown = moveWithin;
     go.textContent = symbol.name;
     go.style.paddingLeft = `${depth}em`;
     go.onclick = () => {
@@ -767,6 +798,9 @@ function watchForNewVersions(registration) {
   document.addEventListener('visibilitychange', () => { if (!document.hidden) registration.update().catch(() => {}); });
   setInterval(() => registration.update().catch(() => {}), 30 * 60 * 1000);
 }
+
+// Monaco's key for Tab moving the focus is Ctrl+Shift+M on a Mac.
+if (/Mac/.test(navigator.platform)) $('tab-hint').firstElementChild.insertAdjacentHTML('afterend', '+<kbd>Shift</kbd>');
 
 // What the browser test reads and drives.
 window.playground = { ready: false, monaco, get editor() { return editor; }, get translation() { return translation; },
