@@ -30,24 +30,23 @@ std::string valid_text(std::string_view text) {
     return out;
 }
 
+// A path with '/' between its folders, as CI systems write them.
+std::string forward_slashes(std::string path) {
+    for (char& c : path)
+        if (platform::is_path_separator(c)) c = '/';
+    return path;
+}
+
 // A file's path as the CI system finds it in the checkout: relative to the
 // working directory where it stands below it, with '/' between folders.
 std::string ci_path(const std::string& name, const std::string& here) {
-    std::string path = name;
-    if (platform::is_path_separator('\\'))
-        for (char& c : path)
-            if (c == '\\') c = '/';
-    std::string folder = here;
-    if (platform::is_path_separator('\\'))
-        for (char& c : folder)
-            if (c == '\\') c = '/';
+    std::string path = forward_slashes(name);
+    std::string folder = forward_slashes(here);
     if (!folder.empty() && folder.back() != '/') folder += '/';
     if (!folder.empty() && platform::is_absolute_path(path) && path.starts_with(folder)) path.erase(0, folder.size());
     while (path.starts_with("./")) path.erase(0, 2);
     return path;
 }
-
-std::string working_directory() { return platform::current_directory(); }
 
 // The text of a diagnostic with its notes after it, a line each, as a
 // reader of one annotation sees them.
@@ -142,7 +141,7 @@ const char* gitlab_severity(severity level) {
 void report_github(std::FILE* out, const std::vector<checked_file>& files) {
     report_text text{out};
     report_files places(files);
-    const std::string here = working_directory();
+    const std::string here = platform::current_directory();
     for (std::size_t f = 0; f < files.size(); ++f) {
         std::string path = github_escaped(ci_path(files[f].name, here), true);
         for (const diagnostic& d : files[f].result.diagnostics) {
@@ -168,7 +167,7 @@ void report_github(std::FILE* out, const std::vector<checked_file>& files) {
 void report_gitlab(std::FILE* out, const std::vector<checked_file>& files) {
     report_text text{out};
     report_files places(files);
-    const std::string here = working_directory();
+    const std::string here = platform::current_directory();
     bool first = true;
     text.text += "[";
     for (std::size_t f = 0; f < files.size(); ++f) {
@@ -199,7 +198,7 @@ void report_gitlab(std::FILE* out, const std::vector<checked_file>& files) {
 void report_checkstyle(std::FILE* out, const std::vector<checked_file>& files) {
     report_text text{out};
     report_files places(files);
-    const std::string here = working_directory();
+    const std::string here = platform::current_directory();
     text.text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<checkstyle version=\"4.3\">\n";
     for (std::size_t f = 0; f < files.size(); ++f) {
         text.text += "  <file name=\"" + xml_escaped(ci_path(files[f].name, here)) + "\">\n";

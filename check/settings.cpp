@@ -17,8 +17,7 @@ bool read_flags(const toml::node& node, std::vector<std::string>& flags, setting
     if (!list) return fail(error, node.source(), format_message<diag::settings_not_flags>());
     for (const toml::node& item : *list) {
         std::optional<std::string_view> text = item.value<std::string_view>();
-        warning_flags probe;
-        if (!text || !text->starts_with("-W") || !apply_warning_flag(probe, text->substr(2)))
+        if (!text || !text->starts_with("-W") || !is_warning_flag(text->substr(2)))
             return fail(
                 error, item.source(),
                 text ? format_message<diag::settings_unknown_flag>(*text) : format_message<diag::settings_not_flags>());

@@ -4,24 +4,13 @@
 
 namespace {
 
-// The folders from the script's own up to the root, each ending in '/'.
-std::vector<std::string> folders_above(const std::string& script) {
-    std::vector<std::string> parts = platform::path_steps(script);
-    std::vector<std::string> folders;
-    for (std::size_t count = parts.size() - 1; count > 0; --count) {
-        std::string folder;
-        for (std::size_t i = 0; i < count; ++i) folder += parts[i] + "/";
-        folders.push_back(std::move(folder));
-    }
-    return folders;
-}
-
 std::shared_ptr<settings_file> read_file(const std::string& path, const std::string& folder) {
     auto file = std::make_shared<settings_file>();
     file->path = path;
     file->folder = folder;
     std::string text;
-    if (!platform::read_whole_file(path, text, file->stamp, file->reason)) {
+    platform::file_stamp stamp;
+    if (!platform::read_whole_file(path, text, stamp, file->reason)) {
         file->readable = false;
         return file;
     }
@@ -29,12 +18,14 @@ std::shared_ptr<settings_file> read_file(const std::string& path, const std::str
     return file;
 }
 
-}  // namespace
-
-std::shared_ptr<settings_file> find_settings(settings_files& files, const std::string& script) {
+// The settings file nearest above the script whose path `steps` gives (the
+// folders from the root down, its name last), or null where there is none.
+std::shared_ptr<settings_file> find_settings(settings_files& files, const std::vector<std::string>& steps) {
     std::vector<std::string> passed;
     std::shared_ptr<settings_file> found;
-    for (const std::string& folder : folders_above(script)) {
+    for (std::size_t count = steps.size() - 1; count > 0; --count) {
+        std::string folder;
+        for (std::size_t i = 0; i < count; ++i) folder += steps[i] + "/";
         auto known = files.by_folder.find(folder);
         if (known != files.by_folder.end()) {
             found = known->second;
@@ -51,26 +42,27 @@ std::shared_ptr<settings_file> find_settings(settings_files& files, const std::s
     return found;
 }
 
-std::vector<std::string> settings_flags(const settings_file* file, const std::string& script) {
-    if (!file || !file->valid) return {};
-    std::vector<std::string> parts = platform::path_steps(script);
+script_settings settings_of(settings_files& files, const std::string& script) {
+    std::vector<std::string> steps = platform::path_steps(script);
+    std::shared_ptr<settings_file> file = find_settings(files, steps);
+    if (!file) return {};
+    if (!file->readable) return {{}, format_message<diag::settings_unreadable>(file->path, file->reason)};
+    if (!file->valid)
+        return {{},
+                format_message<diag::settings_located>(file->path, file->error.line, file->error.column,
+                                                       file->error.message)};
     std::string path;
-    for (std::size_t i = 0; i < parts.size(); ++i) path += (i ? "/" : "") + parts[i];
-    std::string relative = path.starts_with(file->folder) ? path.substr(file->folder.size()) : parts.back();
-    return flags_for(file->settings, relative);
+    for (std::size_t i = 0; i < steps.size(); ++i) path += (i ? "/" : "") + steps[i];
+    std::string relative = path.starts_with(file->folder) ? path.substr(file->folder.size()) : steps.back();
+    return {flags_for(file->settings, relative), {}};
 }
 
-std::string settings_problem(const settings_file& file) {
-    if (!file.readable) return format_message<diag::settings_unreadable>(file.path, file.reason);
-    return format_message<diag::settings_located>(file.path, file.error.line, file.error.column, file.error.message);
-}
+}  // namespace
 
 bool apply_settings(settings_files& files, const std::string& script, warning_flags& flags, std::string& problem) {
-    std::shared_ptr<settings_file> file = find_settings(files, script);
-    if (file && (!file->readable || !file->valid)) {
-        problem = settings_problem(*file);
-        return false;
-    }
-    for (const std::string& flag : settings_flags(file.get(), script)) apply_warning_flag(flags, flag);
-    return true;
+    auto known = files.by_script.find(script);
+    if (known == files.by_script.end()) known = files.by_script.emplace(script, settings_of(files, script)).first;
+    problem = known->second.problem;
+    for (const std::string& flag : known->second.flags) apply_warning_flag(flags, flag);
+    return problem.empty();
 }

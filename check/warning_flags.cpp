@@ -30,6 +30,11 @@ bool apply_warning_flag(warning_flags& flags, std::string_view flag) {
     return true;
 }
 
+bool is_warning_flag(std::string_view flag) {
+    warning_flags unused;
+    return apply_warning_flag(unused, flag);
+}
+
 bool fails_the_check(const warning_flags& flags, std::string_view name) {
     if (flags.errors.contains(name)) return true;
     return flags.warnings_are_errors && !flags.not_errors.contains(name);

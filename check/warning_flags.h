@@ -20,6 +20,9 @@ struct warning_flags {
 // "error=unknown-call"); false, changing nothing, where it names no warning.
 bool apply_warning_flag(warning_flags& flags, std::string_view flag);
 
+// Whether `flag` (without its "-W") is one apply_warning_flag takes.
+bool is_warning_flag(std::string_view flag);
+
 // Whether a warning of that name fails the check: named by -Werror=NAME, or
 // under -Werror unless -Wno-error=NAME.
 bool fails_the_check(const warning_flags& flags, std::string_view name);

@@ -119,7 +119,6 @@ constexpr option_spec options_table[] = {
 check_options parse(const std::vector<std::string>& args) {
     command_line line = read_command_line(args, options_table);
     check_options options;
-    warning_flags probe;  // only to tell a flag that names a warning
     options.files = std::move(line.files);
     for (const given_option& option : line.options) {
         std::string_view value = option.value;
@@ -136,7 +135,7 @@ check_options parse(const std::vector<std::string>& args) {
             throw usage_error{format_message<diag::usage_fix_kind>(value)};
         } else if (option.name == "--diff") {
             options.diff = true;
-        } else if (option.name == "-W" && apply_warning_flag(probe, value)) {
+        } else if (option.name == "-W" && is_warning_flag(value)) {
             options.warnings.emplace_back(value);
         } else if (option.name == "--no-config") {
             options.settings = false;

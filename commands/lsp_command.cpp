@@ -31,10 +31,6 @@ constexpr option_spec options_table[] = {
     {"--indent", option_spec::value},
 };
 
-}  // namespace
-
-namespace {
-
 int serve(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     if (auto status = answer_help_or_version(args, usage, "blockcfg-lsp " BLOCKCFG_VERSION "\n", out))
         return finish_standard_output("blockcfg-lsp", out, err) ? *status : 1;

@@ -178,27 +178,20 @@ bool of_the_kernel(const struct statfs& system) {
     unsigned long kind = static_cast<unsigned long>(system.f_type) & 0xffffffffUL;
     return std::find(std::begin(kinds), std::end(kinds), kind) != std::end(kinds);
 }
-#endif
 
 bool of_the_kernel(int fd) {
-#if defined(__linux__)
     struct statfs system {};
     return ::fstatfs(fd, &system) == 0 && of_the_kernel(system);
-#else
-    (void)fd;
-    return false;
-#endif
 }
 
 bool of_the_kernel(const char* path) {
-#if defined(__linux__)
     struct statfs system {};
     return ::statfs(path, &system) == 0 && of_the_kernel(system);
-#else
-    (void)path;
-    return false;
-#endif
 }
+#else
+bool of_the_kernel(int) { return false; }
+bool of_the_kernel(const char*) { return false; }
+#endif
 
 }  // namespace
 

@@ -421,25 +421,32 @@ TEST_F(rewrite_refusal, a_closed_standard_output_matters_only_to_what_writes_the
     EXPECT_EQ(printed.messages, "blockcfg-fmt: cannot write standard output: Bad file descriptor\n");
 }
 
+// A run of one of the programs on the files of a folder; `prefix` begins
+// its messages.
+struct program_case {
+    const char* program;
+    std::vector<std::string> args;
+    std::string prefix;
+};
+
+// What the language server reads on standard input: an initialize request.
+const std::string initialize_session = [] {
+    std::string initialize = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})";
+    return "Content-Length: " + std::to_string(initialize.size()) + "\r\n\r\n" + initialize;
+}();
+
 // Every program that writes standard output says so when it cannot, with
 // status 1 (the translator writes nothing there).
 TEST(standard_output, that_cannot_be_written_is_a_failure_of_every_program) {
     fs::path dir = fs::temp_directory_path() / ("blockcfg-full-" + process_tag());
     std::string messy_big;
     for (int i = 0; i < 5000; ++i) messy_big += "function f" + std::to_string(i) + "\n{\nsay hi\n}\n";
-    std::string initialize = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})";
-    write_folder(dir, {{"a.src", messy_big},
-                       {"session", "Content-Length: " + std::to_string(initialize.size()) + "\r\n\r\n" + initialize}});
-    struct program_case {
-        const char* program;
-        std::vector<std::string> args;
-        const char* name;
-    };
+    write_folder(dir, {{"a.src", messy_big}, {"session", initialize_session}});
     const program_case cases[] = {
-        {BLOCKCFG_FMT_EXE, {"a.src"}, "blockcfg-fmt"},
-        {BLOCKCFG_CHECK_EXE, {"--format=sarif", "a.src"}, "blockcfg-check"},
-        {BLOCKCFG_CHECK_EXE, {"--version"}, "blockcfg-check"},
-        {BLOCKCFG_LSP_EXE, {}, "blockcfg-lsp"},
+        {BLOCKCFG_FMT_EXE, {"a.src"}, "blockcfg-fmt: "},
+        {BLOCKCFG_CHECK_EXE, {"--format=sarif", "a.src"}, "blockcfg-check: "},
+        {BLOCKCFG_CHECK_EXE, {"--version"}, "blockcfg-check: "},
+        {BLOCKCFG_LSP_EXE, {}, "blockcfg-lsp: "},
     };
     for (const program_case& c : cases) {
         options how;
@@ -447,9 +454,8 @@ TEST(standard_output, that_cannot_be_written_is_a_failure_of_every_program) {
         how.input = dir / "session";
         how.output = "/dev/full";
         outcome got = run(dir, c.args, how);
-        EXPECT_EQ(got.status, 1) << c.name;
-        EXPECT_EQ(got.messages, std::string(c.name) + ": cannot write standard output: No space left on device\n")
-            << c.name;
+        EXPECT_EQ(got.status, 1) << c.prefix;
+        EXPECT_EQ(got.messages, c.prefix + "cannot write standard output: No space left on device\n") << c.prefix;
     }
     fs::remove_all(dir);
 }
@@ -459,14 +465,7 @@ TEST(standard_output, that_cannot_be_written_is_a_failure_of_every_program) {
 // Every program says "Out of memory" with status 1, never aborts.
 TEST(memory, that_fails_from_any_allocation_on_is_said_by_every_program) {
     fs::path dir = fs::temp_directory_path() / ("blockcfg-no-memory-" + process_tag());
-    std::string initialize = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})";
-    write_folder(dir, {{"a.src", messy},
-                       {"session", "Content-Length: " + std::to_string(initialize.size()) + "\r\n\r\n" + initialize}});
-    struct program_case {
-        const char* program;
-        std::vector<std::string> args;
-        std::string prefix;
-    };
+    write_folder(dir, {{"a.src", messy}, {"session", initialize_session}});
     const program_case cases[] = {
         {BLOCKCFG_EXE, {"a.src", "", ""}, ""},
         {BLOCKCFG_CHECK_EXE, {"a.src"}, "blockcfg-check: "},

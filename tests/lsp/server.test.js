@@ -306,6 +306,8 @@ test('a workspace: definition, references, rename, completion, hints, tokens and
   });
   await published;
   assert.deepStrictEqual(registrations.map((r) => r.method), ['workspace/didChangeWatchedFiles']);
+  assert.deepStrictEqual(registrations[0].registerOptions.watchers.map((w) => w.globPattern),
+    ['**/*.src', '**/.blockcfg.toml']);
   const at = (line, character) => ({ textDocument: { uri: menu }, position: { line, character } });
 
   const found = await session.connection.sendRequest(lsp.DefinitionRequest.type, at(4, 22));
@@ -349,6 +351,40 @@ test('a workspace: definition, references, rename, completion, hints, tokens and
     { changes: [{ uri: hud, type: lsp.FileChangeType.Deleted }] });
   const gone = await session.connection.sendRequest(lsp.WorkspaceSymbolRequest.type, { query: 'flash' });
   assert.deepStrictEqual(gone, []);
+  await stop(session);
+  fs.rmSync(folder, { recursive: true });
+});
+
+// The checker's settings file above a script decides what its editor shows:
+// a warning it turns off is not published, one it makes an error is an
+// error, and a change of the file, once the client says so, shows at once.
+test('the settings file above a script decides its warnings', async () => {
+  const fs = require('node:fs');
+  const os = require('node:os');
+  const { pathToFileURL } = require('node:url');
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'blockcfg-lsp-'));
+  const settings = path.join(folder, '.blockcfg.toml');
+  fs.writeFileSync(settings, '[check]\nwarnings = ["-Werror=typographic-quote", "-Wno-bare-call"]\n');
+  const text = 'function f\n{\n  say \u201chi\u201d\n  g\n}\nfunction g\n{\n}\n';
+  fs.writeFileSync(path.join(folder, 'a.src'), text);
+  const script = pathToFileURL(path.join(folder, 'a.src')).href;
+  const session = start();
+  await session.connection.sendRequest(lsp.InitializeRequest.type, {
+    processId: process.pid, rootUri: null, workspaceFolders: [{ uri: pathToFileURL(folder).href, name: 'w' }],
+    capabilities: { general: { positionEncodings: ['utf-16'] } },
+  });
+  session.connection.sendNotification(lsp.InitializedNotification.type, {});
+  const shown = (params) => params.diagnostics.map((d) => `${d.code}:${d.severity}`);
+  const opened = session.next();
+  session.connection.sendNotification(lsp.DidOpenTextDocumentNotification.type, {
+    textDocument: { uri: script, languageId: 'blockcfg', version: 1, text },
+  });
+  assert.deepStrictEqual(shown(await opened), ['typographic-quote:1']);
+  fs.writeFileSync(settings, '[check]\nwarnings = ["-Wno-typographic-quote"]\n');
+  const changed = session.next();
+  session.connection.sendNotification(lsp.DidChangeWatchedFilesNotification.type,
+    { changes: [{ uri: pathToFileURL(settings).href, type: lsp.FileChangeType.Changed }] });
+  assert.deepStrictEqual(shown(await changed), ['bare-call:2']);
   await stop(session);
   fs.rmSync(folder, { recursive: true });
 });

@@ -155,23 +155,22 @@ self.onmessage = async (event) => {
 };
 
 function answer(module, request) {
-  const event = { data: request };
   const { id, kind } = request;
   if (kind === 'crash') throw new WebAssembly.RuntimeError('unreachable executed (asked for by the test)');
   if (kind === 'lsp') {
-    const replies = call(module, 'playground_lsp', JSON.stringify(event.data.message));
+    const replies = call(module, 'playground_lsp', JSON.stringify(request.message));
     self.postMessage({ id, replies });
   } else if (kind === 'translate') {
-    self.postMessage({ id, translation: translate(module, event.data) });
+    self.postMessage({ id, translation: translate(module, request) });
   } else if (kind === 'format') {
     // blockcfg-fmt on the script as the command line runs it, for what it
     // says when it leaves the script as it is.
     const FS = module.FS;
     try { FS.mkdir('/work'); } catch (e) { /* there already */ }
-    FS.writeFile(`/work/${event.data.name}`, event.data.source);
+    FS.writeFile(`/work/${request.name}`, request.source);
     FS.chdir('/work');
-    self.postMessage({ id, result: run(module, 'blockcfg-fmt', [event.data.name]) });
+    self.postMessage({ id, result: run(module, 'blockcfg-fmt', [request.name]) });
   } else if (kind === 'run') {
-    self.postMessage({ id, result: run(module, event.data.program, event.data.args) });
+    self.postMessage({ id, result: run(module, request.program, request.args) });
   }
 }
