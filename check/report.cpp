@@ -317,8 +317,10 @@ void report_sarif(std::FILE* out, const std::vector<checked_file>& files, const 
 // between its folders, an absolute one as a file URI ("file:///C:/x" for
 // a drive, "file://server/share/x" for a share). What a URI cannot hold is
 // percent-encoded, a backslash too where it is no separator.
-std::string sarif_uri(std::string_view path) {
+std::string sarif_uri(std::string_view given) {
     static const char hex[] = "0123456789ABCDEF";
+    std::string whole = platform::nameable_path(given);
+    std::string_view path = whole;
     std::string uri;
     bool absolute = platform::is_absolute_path(path);
     if (absolute) {

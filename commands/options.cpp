@@ -18,8 +18,9 @@ std::optional<int> answer_help_or_version(const std::vector<std::string>& args, 
                                           const char* version_line, std::FILE* out) {
     for (const std::string& arg : args) {
         if (arg == "--") break;
-        if (arg == "--help" || arg == "--version") {
-            std::fputs(arg == "--help" ? usage : version_line, out);
+        bool help = arg == "--help" || (platform::slash_question_is_help && arg == "/?");
+        if (help || arg == "--version") {
+            std::fputs(help ? usage : version_line, out);
             return 0;
         }
     }

@@ -77,13 +77,17 @@ std::string reason_of(int error) {
     return error ? std::strerror(error) : std::string();
 }
 
+std::string open_failure_reason(const std::string& path, int error) {
+    return is_unmatched_pattern(path) ? unmatched_pattern_reason : reason_of(error);
+}
+
 }  // namespace
 
 bool load_file(const std::string& path, bool map, char stop, loaded_file& loaded) {
     source_file file;
     errno = 0;
     if (!open_source(path, file)) {
-        loaded.reason = reason_of(errno);
+        loaded.reason = open_failure_reason(path, errno);
         return false;
     }
     closing_source closing{file};

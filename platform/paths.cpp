@@ -31,6 +31,16 @@ std::optional<std::string> path_of_file_uri(std::string_view host, std::string p
     return path;
 }
 
+bool is_unmatched_pattern(std::string_view path) {
+#ifdef _WIN32
+    std::size_t last = path.find_last_of("\\/:");
+    return path.find_first_of("*?", last == std::string_view::npos ? 0 : last + 1) != std::string_view::npos;
+#else
+    (void)path;
+    return false;
+#endif
+}
+
 std::vector<command_word> split_command_line(std::string_view line) {
     std::vector<command_word> words;
     std::size_t at = 0;
@@ -51,11 +61,23 @@ std::vector<command_word> split_command_line(std::string_view line) {
         if (at >= line.size()) break;
         command_word word;
         quoting = false;
+        // Whether a wildcard in the word's last part was written inside
+        // quotes or outside them: only the part after the last separator is
+        // a pattern.
+        bool quoted_wildcard = false, bare_wildcard = false;
+        auto take = [&](char c) {
+            if (c == '\\' || c == '/' || c == ':') {
+                quoted_wildcard = bare_wildcard = false;
+            } else if (c == '*' || c == '?') {
+                (quoting ? quoted_wildcard : bare_wildcard) = true;
+            }
+            word.text += c;
+        };
         while (at < line.size() && (quoting || (line[at] != ' ' && line[at] != '\t'))) {
             std::size_t backslashes = 0;
             while (at < line.size() && line[at] == '\\') ++backslashes, ++at;
             if (at < line.size() && line[at] == '"') {
-                word.text.append(backslashes / 2, '\\');
+                for (std::size_t i = 0; i < backslashes / 2; ++i) take('\\');
                 if (backslashes % 2) {
                     word.text += '"';
                     ++at;
@@ -68,10 +90,11 @@ std::vector<command_word> split_command_line(std::string_view line) {
                     ++at;
                 }
             } else {
-                word.text.append(backslashes, '\\');
-                if (at < line.size() && (quoting || (line[at] != ' ' && line[at] != '\t'))) word.text += line[at++];
+                for (std::size_t i = 0; i < backslashes; ++i) take('\\');
+                if (at < line.size() && (quoting || (line[at] != ' ' && line[at] != '\t'))) take(line[at++]);
             }
         }
+        word.expands = bare_wildcard && !quoted_wildcard;
         words.push_back(std::move(word));
     }
     return words;

@@ -173,16 +173,33 @@ void write_consoles_as_utf16();
 // The arguments after the program's name, in UTF-8 whatever the system
 // passes them in. Where the shell leaves wildcards to the program
 // (Windows), `expand_wildcards` expands '*' and '?' in the last part of an
-// argument that was not quoted, as the usual C runtime does; a pattern that
-// matches nothing stays as it is.
+// argument where they were written outside quotes (`"C:\My Name"\*.src`
+// expands, `"*.src"` does not); a pattern that matches nothing stays as it
+// is, and reading it says that no file matches.
 std::vector<std::string> command_line_arguments(int argc, char** argv, bool expand_wildcards = false);
 
 // A word of a Windows command line, and whether any of it was quoted.
 struct command_word {
     std::string text;
     bool quoted = false;
+    // Its last part holds a wildcard, and none of its wildcards there was
+    // quoted.
+    bool expands = false;
     bool operator==(const command_word&) const = default;
 };
+
+// No Windows file name holds '*' or '?': a path whose last part does is a
+// wildcard that matched nothing and was left as written, which a failed
+// read says in these words. Elsewhere any name may hold them.
+bool is_unmatched_pattern(std::string_view path);
+inline constexpr const char* unmatched_pattern_reason = "no file matches the pattern";
+
+// Windows users ask any program for help with "/?"; elsewhere it is a path.
+#ifdef _WIN32
+inline constexpr bool slash_question_is_help = true;
+#else
+inline constexpr bool slash_question_is_help = false;
+#endif
 
 // A Windows command line split as the C runtime splits it: the program's
 // name first (to the next blank, or within quotes), then words at blanks
@@ -298,6 +315,12 @@ bool is_path_separator(char c);
 // Whether `path` names a file from the root rather than from the current
 // folder ("C:\\x", "\\\\server\\x" on Windows).
 bool is_absolute_path(std::string_view path);
+
+// The path as a URI can name it: on Windows, one in the long form
+// ("\\?\C:\x", "\\?\UNC\server\share\x") in its usual form, and one
+// that is neither relative nor absolute (drive-relative "C:x", rooted
+// "\x") made absolute; any other path as it stands.
+std::string nameable_path(std::string_view path);
 
 // The path made absolute (from the current folder) and without "." and
 // ".." steps: the folders from the root down, the file's name last (the

@@ -245,6 +245,8 @@ bool read_file_to_rewrite(const std::string& path, std::string& bytes, file_stam
 
 namespace platform {
 
+std::string nameable_path(std::string_view path) { return std::string(path); }
+
 std::string current_directory() {
     std::string folder(4096, '\0');
     while (!::getcwd(folder.data(), folder.size())) {

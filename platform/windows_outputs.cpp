@@ -112,10 +112,14 @@ void cut_open_outputs() noexcept {
 namespace {
 
 // Ctrl-C, Ctrl-Break and closing the console come on a thread of their
-// own. The outputs are cut there; the default handler then ends the run
-// with the status Windows gives an interrupted program.
+// own. The outputs are cut there, and the run ends with the status Windows
+// gives an interrupted program. It ends at once: the default handler's
+// orderly exit stops the other threads and then flushes the C library's
+// streams, whose lock the main thread may hold in a write to the console,
+// and would wait for it for ever.
 BOOL WINAPI end_on_console_event(DWORD) {
     cut_open_outputs();
+    ::TerminateProcess(::GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
     return FALSE;
 }
 

@@ -53,6 +53,21 @@ bool system_path(const std::string& path, std::wstring& wide) {
     return true;
 }
 
+std::string nameable_path(std::string_view path) {
+    if (path.starts_with("\\\\?\\UNC\\")) return "\\\\" + std::string(path.substr(8));
+    if (path.starts_with("\\\\?\\")) return std::string(path.substr(4));
+    bool drive_relative = path.size() >= 2 && path[1] == ':' && (path.size() == 2 || !is_path_separator(path[2]));
+    bool rooted = !path.empty() && is_path_separator(path[0]) && !(path.size() >= 2 && is_path_separator(path[1]));
+    std::wstring given;
+    if ((!drive_relative && !rooted) || !to_wide(path, given)) return std::string(path);
+    DWORD size = ::GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+    std::wstring full(size, L'\0');
+    if (size == 0 || (size = ::GetFullPathNameW(given.c_str(), size, full.data(), nullptr)) == 0 || size >= full.size())
+        return std::string(path);
+    full.resize(size);
+    return to_utf8(full);
+}
+
 HANDLE handle_of(native_handle handle) { return reinterpret_cast<HANDLE>(handle); }
 
 file_stamp stamp_from(const BY_HANDLE_FILE_INFORMATION& information) {
@@ -111,11 +126,8 @@ std::vector<std::string> command_line_arguments(int, char**, bool expand_wildcar
     std::vector<std::string> arguments;
     for (std::size_t i = 1; i < words.size(); ++i) {
         const command_word& word = words[i];
-        std::size_t last = word.text.find_last_of("\\/:");
-        std::string_view part = std::string_view(word.text).substr(last == std::string::npos ? 0 : last + 1);
         std::vector<std::string> matches;
-        if (expand_wildcards && !word.quoted && part.find_first_of("*?") != std::string_view::npos)
-            matches = matches_of(word.text);
+        if (expand_wildcards && word.expands) matches = matches_of(word.text);
         if (matches.empty())
             arguments.push_back(word.text);
         else

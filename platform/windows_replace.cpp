@@ -159,8 +159,10 @@ bool replace_file(const std::string& path, std::string_view text, std::string_vi
         std::copy(temporary.begin(), temporary.end(), pending_temporary);
         pending_temporary[temporary.size()] = L'\0';
         temporary_pending = true;
-        handle =
-            ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // Shared for deletion, so that the console handler can remove it
+        // while it is being written.
+        handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) temporary_pending = false;
         if (handle == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
     }

@@ -84,6 +84,7 @@ namespace {
 // reader, says so as on POSIX, where the system's words say "Access is
 // denied".
 std::string open_failure(const std::string& path) {
+    if (is_unmatched_pattern(path)) return unmatched_pattern_reason;
     std::string reason = last_error_text();
     std::wstring wide;
     if (!system_path(path, wide)) return reason;

@@ -38,6 +38,7 @@ struct options {
     std::string program = BLOCKCFG_EXE;
     fs::path input, output;     // files for standard input and output, when given
     long file_size_limit = -1;  // bytes, as ulimit -f sets it (POSIX)
+    bool as_typed = false;      // (Windows) each argument goes into the command line as it stands, quotes and all
 };
 
 #ifdef _WIN32
@@ -82,7 +83,7 @@ inline process start(const fs::path& dir, const std::vector<std::string>& args, 
     HANDLE err = ::CreateFileW(messages.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     std::wstring line = quoted(wide(how.program));
-    for (const std::string& arg : args) line += L" " + quoted(wide(arg));
+    for (const std::string& arg : args) line += L" " + (how.as_typed ? wide(arg) : quoted(wide(arg)));
     for (const auto& [name, value] : how.environment)
         ::SetEnvironmentVariableW(wide(name).c_str(), wide(value).c_str());
     STARTUPINFOW startup{};

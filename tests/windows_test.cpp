@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include "check/report.h"
 #include "platform/platform.h"
 #include "tests/child_run.h"
 #include "tests/test_files.h"
@@ -92,10 +93,38 @@ TEST_F(windows, wildcards_in_file_arguments_are_expanded) {
     child_run::outcome none = child_run::run(work, {"scripts\\none*.src"}, check);
     EXPECT_EQ(none.status, 1);
     EXPECT_NE(none.messages.find("scripts\\none*.src"), std::string::npos) << none.messages;
-    // Quoted, as a word with a space is: taken as it stands.
-    child_run::outcome quoted = child_run::run(work, {"my scripts\\*.src"}, check);
+    EXPECT_NE(none.messages.find("no file matches the pattern"), std::string::npos) << none.messages;
+    // A folder with a space is quoted: its pattern still expands where the
+    // wildcard stands outside the quotes, and a quoted wildcard is left as
+    // written.
+    child_run::options typed = check;
+    typed.as_typed = true;
+    std::string folder = (work / "my scripts").string();
+    const std::string words[] = {"\"my scripts\"\\*.src", "\"" + folder + "\"\\c.*", "my\" \"scripts\\?.src"};
+    for (const std::string& word : words) {
+        child_run::outcome expanded = child_run::run(work, {"-Wno-bare-call", word}, typed);
+        EXPECT_EQ(expanded.status, 0) << word << ": " << expanded.messages;
+    }
+    child_run::outcome quoted = child_run::run(work, {"\"my scripts\\*.src\""}, typed);
     EXPECT_EQ(quoted.status, 1);
     EXPECT_NE(quoted.messages.find("my scripts\\*.src"), std::string::npos) << quoted.messages;
+    fmt.output.clear();
+    child_run::outcome unmatched = child_run::run(work, {"--check", "scripts\\none*.src"}, fmt);
+    EXPECT_EQ(unmatched.status, 1);
+    EXPECT_NE(unmatched.messages.find("cannot read scripts\\none*.src: no file matches the pattern"), std::string::npos)
+        << unmatched.messages;
+}
+
+// "/?" asks the new programs for help, as Windows users ask any program.
+TEST_F(windows, slash_question_mark_is_help) {
+    for (std::string program : {BLOCKCFG_CHECK_EXE, BLOCKCFG_FMT_EXE, BLOCKCFG_LSP_EXE}) {
+        child_run::options how;
+        how.program = program;
+        how.output = work / "help.txt";
+        child_run::outcome help = child_run::run(work, {"/?"}, how);
+        EXPECT_EQ(help.status, 0) << program << ": " << help.messages;
+        EXPECT_NE(read_file(work / "help.txt").find("Usage: "), std::string::npos) << program;
+    }
 }
 
 // A console shows what the programs write as written: the UTF-8 bytes
@@ -241,3 +270,19 @@ TEST_F(windows, standard_streams_are_bytes) {
 }
 
 }  // namespace
+
+// A SARIF location names the file a code-scanning tool can find: the long
+// form, a drive-relative and a rooted path each as the absolute file URI.
+TEST_F(windows, sarif_names_every_path_form_by_its_absolute_uri) {
+    fs::path before = fs::current_path();
+    fs::current_path(work);
+    std::string absolute = (work / "x.src").string();
+    std::string uri = sarif_uri(absolute);
+    ASSERT_TRUE(uri.starts_with("file:///")) << uri;
+    std::string drive = work.root_name().string(), rooted = (work.relative_path() / "x.src").string();
+    for (const std::string& path : {"\\\\?\\" + absolute, drive + "x.src", "\\" + rooted})
+        EXPECT_EQ(sarif_uri(path), uri) << path;
+    EXPECT_EQ(sarif_uri("\\\\?\\UNC\\host\\share\\x.src"), "file://host/share/x.src");
+    EXPECT_EQ(sarif_uri("scripts\\x.src"), "scripts/x.src");
+    fs::current_path(before);
+}
