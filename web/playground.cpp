@@ -14,6 +14,13 @@
 #include "commands/fmt_command.h"
 #include "lsp/server.h"
 #include "commands/translate_command.h"
+#include "platform/platform.h"
+
+// The page's one script lies in no folder of scripts: no walk of folders,
+// so that the standard library's stays out of the module.
+namespace platform {
+folder_files files_under(const std::string&, std::string_view, std::size_t) { return {}; }
+}  // namespace platform
 
 namespace {
 

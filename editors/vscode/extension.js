@@ -1,12 +1,13 @@
 // Starts blockcfg-lsp for blockcfg scripts; the client takes up every
 // feature the server announces, so that nothing here lists them. The server
 // is the one named by the setting blockcfg.serverPath, else the one the
-// extension's platform package brings in server/, else blockcfg-lsp on PATH.
+// extension's platform package brings in server/, else blockcfg-lsp on PATH,
+// else the WebAssembly one of the universal package, run by node.
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
 const vscode = require('vscode');
-const { LanguageClient } = require('vscode-languageclient/node');
+const { LanguageClient, TransportKind } = require('vscode-languageclient/node');
 const { findServer } = require('./server-path');
 
 let client;
@@ -83,7 +84,9 @@ function activate(context) {
     vscode.window.showErrorMessage(server.missing);
     return undefined;
   }
-  client = new LanguageClient('blockcfg', 'blockcfg', { command: server.command, args: ['--stdio'] }, {
+  const serverOptions = server.module ? { module: server.module, transport: TransportKind.stdio }
+    : { command: server.command, args: ['--stdio'] };
+  client = new LanguageClient('blockcfg', 'blockcfg', serverOptions, {
     documentSelector: [{ language: 'blockcfg' }],
     initializationOptions: { ...prefixes(), inlayHints: vscode.workspace.getConfiguration('blockcfg').get('inlayHints') },
     synchronize: { configurationSection: 'blockcfg' },

@@ -1,8 +1,11 @@
 // Which language server to start, found without VS Code so that it can be
 // tested under plain node: the one named by the user's blockcfg.serverPath,
 // else the one the platform package brings in server/, else blockcfg-lsp on
-// PATH. Where none is there, a message that says where it was looked for and
-// how to get one, in place of the client's "couldn't create connection".
+// PATH, else the WebAssembly server the universal package brings in
+// server-wasm/ (for a platform with no package of its own), which the
+// extension host's node runs. Where none is there, a message that says where
+// it was looked for and how to get one, in place of the client's "couldn't
+// create connection".
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
@@ -32,7 +35,8 @@ function onPath(name, env, platform) {
   return null;
 }
 
-// { command } to start, or { missing } with the message to show.
+// { command } to start, { module } to run with node, or { missing } with the
+// message to show.
 function findServer({ configured, extensionPath, platform = process.platform, env = process.env }) {
   const program = platform === 'win32' ? 'blockcfg-lsp.exe' : 'blockcfg-lsp';
   const install = 'Install the blockcfg package for this platform (it brings the server), or blockcfg itself ' +
@@ -46,6 +50,8 @@ function findServer({ configured, extensionPath, platform = process.platform, en
   if (fs.existsSync(brought)) return { command: brought, brought: true };
   const found = onPath('blockcfg-lsp', env, platform);
   if (found) return { command: found };
+  const portable = path.join(extensionPath, 'server-wasm', 'blockcfg-lsp.js');
+  if (fs.existsSync(portable)) return { module: portable };
   return { missing: `blockcfg: no language server found: not in blockcfg.serverPath, not in this extension ` +
     `(${path.join(extensionPath, 'server')}), and no blockcfg-lsp on PATH. ${install}` };
 }

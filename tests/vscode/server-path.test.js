@@ -19,7 +19,7 @@ function program(at) {
   return at;
 }
 
-test('the server is the configured one, else the brought one, else the one on PATH', () => {
+test('the server is the configured one, else the brought one, else the one on PATH, else the WebAssembly one', () => {
   const root = folder();
   const extension = path.join(root, 'extension');
   const bin = path.join(root, 'bin');
@@ -29,6 +29,17 @@ test('the server is the configured one, else the brought one, else the one on PA
   const brought = program(path.join(extension, 'server', 'blockcfg-lsp'));
   assert.deepStrictEqual(findServer({ extensionPath: extension, platform: 'linux', env }),
     { command: brought, brought: true });
+  // Where no native server is anywhere, the universal package's WebAssembly
+  // one; any native one comes first.
+  const portable = path.join(extension, 'server-wasm', 'blockcfg-lsp.js');
+  fs.mkdirSync(path.dirname(portable), { recursive: true });
+  fs.writeFileSync(portable, '');
+  assert.deepStrictEqual(findServer({ extensionPath: extension, platform: 'linux', env }),
+    { command: brought, brought: true });
+  fs.rmSync(brought);
+  assert.deepStrictEqual(findServer({ extensionPath: extension, platform: 'linux', env }), { command: onPath });
+  assert.deepStrictEqual(findServer({ extensionPath: extension, platform: 'linux', env: { PATH: '' } }),
+    { module: portable });
   const mine = program(path.join(root, 'mine', 'server'));
   assert.deepStrictEqual(findServer({ configured: mine, extensionPath: extension, platform: 'linux', env }),
     { command: mine });
