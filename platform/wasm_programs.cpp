@@ -10,9 +10,12 @@
 
 namespace {
 
+// The JavaScript below is not C++, so the formatter leaves it alone.
+// clang-format off
+
 // This program's own .js file, where node runs it; 0 elsewhere.
 EM_JS(char*, node_own_file, (), {
-    if (typeof process != = 'object' || typeof __filename != = 'string') return 0;
+    if (typeof process !== 'object' || typeof __filename !== 'string') return 0;
     return allocateUTF8(__filename);
 });
 
@@ -20,7 +23,7 @@ EM_JS(char*, node_own_file, (), {
 // keeps for node_take_output what it printed, or why it did not start
 // (`*started` says which); the size of that, or -1 where node is not there.
 EM_JS(int, node_run, (const char* program, const char* args, int count, int* status, int* started), {
-    if (typeof process != = 'object' || typeof require != = 'function') return -1;
+    if (typeof process !== 'object' || typeof require !== 'function') return -1;
     var file = UTF8ToString(program), list = [];
     for (var i = 0, at = args; i < count; ++i) {
         var arg = UTF8ToString(at);
@@ -28,21 +31,20 @@ EM_JS(int, node_run, (const char* program, const char* args, int count, int* sta
         at += lengthBytesUTF8(arg) + 1;
     }
     var command = file, words = list;
-    if (file.slice(-3) == = '.js') {
+    if (file.slice(-3) === '.js') {
         command = process.execPath;
         words = [file].concat(list);
     }
-    var run =
-        require('child_process')
-            .spawnSync(command, words, {stdio : [ 'ignore', 'pipe', 'pipe' ], maxBuffer : 1 << 30, windowsHide : true});
+    var run = require('child_process').spawnSync(command, words,
+        {stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 1 << 30, windowsHide: true});
     if (run.error) {
         Module.nodeRunOutput = Buffer.from(String(run.error.message));
         return Module.nodeRunOutput.length;
     }
     HEAP32[started >> 2] = 1;
     var signals = require('os').constants.signals;
-    HEAP32[status >> 2] = run.status != = null ? run.status : 128 + (signals[run.signal] || 0);
-    Module.nodeRunOutput = Buffer.concat([ run.stdout, run.stderr ]);
+    HEAP32[status >> 2] = run.status !== null ? run.status : 128 + (signals[run.signal] || 0);
+    Module.nodeRunOutput = Buffer.concat([run.stdout, run.stderr]);
     return Module.nodeRunOutput.length;
 });
 
@@ -50,6 +52,8 @@ EM_JS(void, node_take_output, (char* into), {
     HEAPU8.set(Module.nodeRunOutput, into);
     Module.nodeRunOutput = null;
 });
+
+// clang-format on
 
 }  // namespace
 

@@ -526,14 +526,86 @@ test('the problems list shows every diagnostic and leads to its line', async () 
     const warnings = checked.length - errorsCount;
     assert.match(await page.textContent('#problem-count'), new RegExp(`checker: .*${warnings} warning`));
     const last = checked[checked.length - 1];
+    // A phone shows the list on its own; a press on a problem shows the
+    // script again, at its line.
+    if (size.width < 700) await page.click('#views button[data-view=problems]');
     await page.locator('#problems li:not(.note) button').nth(checked.length - 1).click();
     assert.strictEqual(await page.evaluate(() => window.playground.editor.getPosition().lineNumber), last.line);
+    if (size.width < 700) assert.ok(await page.isVisible('#editor'));
     await setText(page, 'function clean\n{\n}\n');
     assert.strictEqual(await page.textContent('#problem-count'), 'checker: no problems');
     assert.strictEqual((await page.$$('#problems li')).length, 0);
     assert.deepStrictEqual(errors, []);
     await page.close();
   }
+});
+
+// A phone shows the script, its problems or the files, one at a time, each
+// a tap away and at the top of the screen; every control is at least 44 px
+// tall, the keyboard's hint is not shown, and long lines wrap on request.
+test('a phone switches between the script, its problems and the files', async () => {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(base);
+  await page.waitForFunction(() => window.playground && window.playground.ready, null, { timeout: 30000 });
+  await setText(page, mistake);
+  assert.ok(await page.isVisible('#editor'));
+  assert.ok(!(await page.isVisible('#tabs')));
+  assert.ok(!(await page.isVisible('#tab-hint')), 'the Ctrl+M hint shows on a touch screen');
+  await page.tap('#views button[data-view=files]');
+  assert.ok(!(await page.isVisible('#editor')));
+  const tab = await page.locator('#tabs .tab').first().boundingBox();
+  assert.ok(tab && tab.y + tab.height <= 844, `the first output file's tab is at ${tab && tab.y} px`);
+  await page.tap('#views button[data-view=problems]');
+  const problem = await page.locator('#problems li:not(.note) button').first().boundingBox();
+  assert.ok(problem && problem.y + problem.height <= 844, `the first problem is at ${problem && problem.y} px`);
+  assert.match(await page.textContent('#views button[data-view=problems]'), /\(\d+\)/);
+  // Every control a finger presses, on each of the three screens.
+  for (const view of ['script', 'problems', 'files']) {
+    await page.tap(`#views button[data-view=${view}]`);
+    const small = await page.evaluate(() => [...document.querySelectorAll(
+      'header button, header select, header input, header a, header label, #views button, .tab, #copy-file, #problems button, #outline button')]
+      .filter((e) => e.offsetParent !== null && e.type !== 'checkbox')
+      .map((e) => ({ what: e.id || e.textContent.trim().slice(0, 20), height: e.getBoundingClientRect().height }))
+      .filter((e) => e.height < 44));
+    assert.deepStrictEqual(small, [], `${view}: controls under 44 px`);
+  }
+  await page.tap('#views button[data-view=script]');
+  const wrapped = () => page.evaluate(() => window.playground.editor.getOption(window.playground.monaco.editor.EditorOption.wordWrap));
+  assert.strictEqual(await wrapped(), 'off');
+  await page.tap('#wrap');
+  assert.strictEqual(await wrapped(), 'on');
+  await page.screenshot({ path: path.join(artifacts, 'phone-views.png') });
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
+
+// Formatting by its key says why nothing changed, as the button does; an
+// example picked while the editor stood far down is shown from its top.
+test('Shift+Alt+F on a script it leaves alone, and an example picked while scrolled', async () => {
+  const { page, errors } = await openPage(base);
+  await setText(page, 'set volume 5\nfunction f\n{\n say hi\n}\n');
+  await page.click('#editor .view-lines');
+  await page.keyboard.press('Shift+Alt+F');
+  await page.waitForSelector('#notice:not([hidden])');
+  assert.match(await page.textContent('#notice'), /^Not formatted: /);
+  assert.match(await page.textContent('#messages'), /Unknown line/);
+  await setText(page, 'function f\n{\n  say hi\n}\n');
+  await page.click('#editor .view-lines');
+  await page.keyboard.press('Shift+Alt+F');
+  await page.waitForFunction(() => /^Formatted already/.test(document.querySelector('#notice').textContent));
+  const long = Array.from({ length: 400 }, (_, i) => `function f${i}\n{\n  say ${i}\n}\n`).join('');
+  await setText(page, long);
+  await page.evaluate(() => window.playground.editor.revealLine(1500));
+  assert.ok(await page.evaluate(() => window.playground.editor.getScrollTop()) > 1000);
+  page.once('dialog', (dialog) => dialog.accept());
+  await page.selectOption('#examples', 'demo.src');
+  assert.strictEqual(await page.evaluate(() => window.playground.editor.getScrollTop()), 0);
+  assert.strictEqual(await page.evaluate(() => window.playground.editor.getVisibleRanges()[0].startLineNumber), 1);
+  assert.deepStrictEqual(errors, []);
+  await page.close();
 });
 
 // Light or dark by the system's setting, and by the toggle; screenshots of

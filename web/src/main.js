@@ -143,6 +143,7 @@ function showProblems(diagnostics) {
     word.textContent = kind;
     go.append(`${line + 1}: `, word, `: ${text}`);
     go.onclick = () => {
+      showView('script');
       editor.revealLineInCenter(line + 1);
       editor.setPosition({ lineNumber: line + 1, column: 1 });
       editor.focus();
@@ -170,7 +171,17 @@ function showProblems(diagnostics) {
   if (counts.error) said.push(`${counts.error} error${counts.error === 1 ? '' : 's'}`);
   if (counts.warning) said.push(`${counts.warning} warning${counts.warning === 1 ? '' : 's'}`);
   $('problem-count').textContent = said.length ? `checker: ${said.join(' and ')}` : 'checker: no problems';
+  $('views-count').textContent = counts.error + counts.warning ? `(${counts.error + counts.warning})` : '';
   $('problem-count').className = counts.error ? 'failed' : '';
+}
+
+// On a phone the screen shows one of the script, its problems and the
+// files; elsewhere all stand side by side and the choice changes nothing.
+function showView(view) {
+  document.body.dataset.view = view;
+  for (const button of document.querySelectorAll('#views button'))
+    button.setAttribute('aria-pressed', String(button.dataset.view === view));
+  if (view === 'script' && editor) editor.layout();
 }
 
 function showDiagnostics(model) {
@@ -492,10 +503,22 @@ function registerProviders() {
       };
     },
   });
+  // Formatting by the button, the menu or Shift+Alt+F: where nothing
+  // changes, the page says whether the script is formatted already or
+  // left as it is, and why.
   monaco.languages.registerDocumentFormattingEditProvider('blockcfg', {
     async provideDocumentFormattingEdits(_, options) {
       const edits = await lsp('textDocument/formatting', { textDocument: { uri }, options });
-      return (edits || []).map((e) => ({ range: toRange(e.range), text: e.newText }));
+      if (edits && edits.length > 0) return edits.map((e) => ({ range: toRange(e.range), text: e.newText }));
+      const { result } = await ask({ kind: 'format', name: name(), source: model.getValue() });
+      if (!result) return [];  // the worker stopped, and a new one starts
+      if (result.status === 0) {
+        notice('Formatted already: blockcfg-fmt changes nothing.');
+      } else {
+        $('messages').textContent = result.stderr;
+        notice('Not formatted: blockcfg-fmt leaves a script that does not translate as it is. What it says is below.');
+      }
+      return [];
     },
   });
   const at = (position) => ({ textDocument: { uri }, position: toPosition(position) });
@@ -735,6 +758,12 @@ async function start() {
     }
     shown = menu.value;
     model.pushEditOperations([], [{ range: model.getFullModelRange(), text: examples[menu.value] }], () => null);
+    // The example is shown from its first line, wherever the editor or the
+    // page stood.
+    editor.setPosition({ lineNumber: 1, column: 1 });
+    editor.setScrollPosition({ scrollTop: 0, scrollLeft: 0 });
+    showView('script');
+    $('editor').scrollIntoView({ block: 'nearest' });
   };
   $('download').onclick = download;
   $('theme').onclick = () => {
@@ -742,13 +771,21 @@ async function start() {
     try { localStorage.setItem('blockcfg-playground-theme', themeChoice); } catch (e) { /* for this visit only */ }
     applyTheme();
   };
-  // A script that blockcfg-fmt leaves as it is shows why, as it prints it.
-  $('format').onclick = async () => {
-    const { result } = await ask({ kind: 'format', name: name(), source: model.getValue() });
-    if (!result) return;  // the worker stopped, and a new one starts
-    if (result.status === 0) return editor.getAction('editor.action.formatDocument').run();
-    $('messages').textContent = result.stderr;
-    notice('Not formatted: blockcfg-fmt leaves a script that does not translate as it is. What it says is below.');
+  $('format').onclick = () => editor.getAction('editor.action.formatDocument').run();
+  // Shift+Alt+F formats on every system, as most editors have it; Linux's
+  // own Ctrl+Shift+I stays too.
+  editor.addCommand(monaco.KeyMod.Shift | monaco.KeyMod.Alt | monaco.KeyCode.KeyF,
+    () => editor.getAction('editor.action.formatDocument').run());
+  for (const button of document.querySelectorAll('#views button')) button.onclick = () => showView(button.dataset.view);
+  showView('script');
+  // Long lines wrap on the writer's choice, kept for the next visit.
+  const wrap = $('wrap');
+  try { wrap.checked = localStorage.getItem('blockcfg-playground-wrap') === 'on'; } catch (e) { /* not kept */ }
+  const applyWrap = () => editor.updateOptions({ wordWrap: wrap.checked ? 'on' : 'off' });
+  applyWrap();
+  wrap.onchange = () => {
+    applyWrap();
+    try { localStorage.setItem('blockcfg-playground-wrap', wrap.checked ? 'on' : 'off'); } catch (e) { /* for this visit */ }
   };
   // "Copied" only when the clipboard took the link; otherwise the link is
   // shown, selected, to copy by hand.
