@@ -31,7 +31,7 @@ const withoutDiffEditor = { name: 'without-diff-editor', setup(build) {
 
 async function main() {
   await esbuild.build({
-    entryPoints: { main: path.join(__dirname, 'src', 'main.js'),
+    entryPoints: { main: path.join(__dirname, 'src', 'main.js'), boot: path.join(__dirname, 'src', 'boot.js'),
       'editor.worker': path.join(modules, 'monaco-editor', 'esm', 'vs', 'editor', 'editor.worker.js') },
     bundle: true, format: 'iife', minify: true, outdir: out, target: 'es2020',
     loader: { '.ttf': 'file' }, logLevel: 'warning', plugins: [withoutDiffEditor],

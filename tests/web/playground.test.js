@@ -699,24 +699,36 @@ test('many files, copying a file, and the script\'s name', async () => {
 // What the host sends for a first visit: up to the first translation on
 // screen, then with the offline copy, which takes what the page loaded
 // from the browser's cache.
-test('the first translation on a 10 Mbit/s link with 40 ms latency; the time is printed', async () => {
-  const context = await browser.newContext();
-  const page = await context.newPage();
-  const cdp = await context.newCDPSession(page);
-  await cdp.send('Network.enable');
-  await cdp.send('Network.emulateNetworkConditions', {
-    offline: false, latency: 40, downloadThroughput: (10 * 1000 * 1000) / 8, uploadThroughput: (5 * 1000 * 1000) / 8 });
-  bytesSent = 0;
-  const started = Date.now();
-  await page.goto(base);
-  await page.waitForFunction(() => window.playground && window.playground.ready, null, { timeout: 60000 });
-  const shown = Date.now() - started;
-  const first = bytesSent;
-  await page.evaluate(() => navigator.serviceWorker.ready);
-  await page.waitForFunction(async () => (await caches.keys()).length > 0);
-  console.log(`first translation on screen at 10 Mbit/s, 40 ms: ${shown} ms, after ${(first / 1024).toFixed(0)} KB; `
-    + `${(bytesSent / 1024).toFixed(0)} KB in all with the offline copy`);
-  await context.close();
+// The translator's worker starts beside the editor's larger bundle, and
+// the script's translation is shown as soon as the module is ready, before
+// the editor is. The times are printed, not checked: they measure the link.
+test('the first translation on a slow phone link and on 10 Mbit/s; the times are printed', async () => {
+  for (const link of [{ name: '1.6 Mbit/s, 150 ms', bits: 1.6e6, latency: 150 }, { name: '10 Mbit/s, 40 ms', bits: 10e6, latency: 40 }]) {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', {
+      offline: false, latency: link.latency, downloadThroughput: link.bits / 8, uploadThroughput: link.bits / 16 });
+    bytesSent = 0;
+    const started = Date.now();
+    await page.goto(base);
+    await page.waitForFunction(() => /^exit status/.test(document.querySelector('#status').textContent), null,
+      { timeout: 60000, polling: 20 });
+    const translated = Date.now() - started;
+    const plainly = await page.evaluate(() => window.playgroundBoot.shown !== null);
+    await page.waitForFunction(() => window.playground && window.playground.ready, null, { timeout: 60000 });
+    const ready = Date.now() - started;
+    const first = bytesSent;
+    // The early view showed the translation the editor shows.
+    assert.match(await page.textContent('#status'), /^exit status 0$/);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(async () => (await caches.keys()).length > 0);
+    console.log(`first translation on screen at ${link.name}: ${translated} ms${plainly ? ' (before the editor)' : ''}, `
+      + `the editor ready at ${ready} ms, after ${(first / 1024).toFixed(0)} KB; `
+      + `${(bytesSent / 1024).toFixed(0)} KB in all with the offline copy`);
+    await context.close();
+  }
 });
 
 // A keyboard leaves the editor (Ctrl+M, shown on the page) and reaches the

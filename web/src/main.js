@@ -51,13 +51,17 @@ let nextId = 1;
 const pending = new Map();
 let started = false;  // the page has shown its first translation
 let workerGeneration = 0;
+// The first worker is the one the page started before this bundle loaded
+// (boot.js), with what it said meanwhile.
 function startWorker() {
   ++workerGeneration;
-  worker = new Worker('./worker.js');
+  const boot = workerGeneration === 1 ? window.playgroundBoot : null;
+  worker = boot ? boot.worker : new Worker('./worker.js');
   worker.onmessage = (event) => {
     if (event.data.failed) return started ? restartWorker(event.data.failed) : failed(event.data.failed);
     if (event.data.crashed) return restartWorker(event.data.crashed);
     const done = pending.get(event.data.id);
+    if (!done) return;  // the early translation, which this page does again
     pending.delete(event.data.id);
     done(event.data);
   };
@@ -66,6 +70,7 @@ function startWorker() {
     const why = event.message || 'the worker did not start';
     return started ? restartWorker(why) : failed(why);
   };
+  if (boot) for (const said of boot.early.splice(0)) said.error ? worker.onerror(said.error) : worker.onmessage(said);
 }
 startWorker();
 

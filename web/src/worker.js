@@ -16,7 +16,11 @@ function instantiateWasm(imports, receive) {
       if (!response.ok) throw new Error(`blockcfg_playground.wasm: ${response.status} ${response.statusText}`.trim());
       return response.arrayBuffer();
     })
-    .then((bytes) => WebAssembly.instantiate(bytes, imports))
+    .then((bytes) => {
+      // The link is free for the editor's bundle now.
+      self.postMessage({ loaded: true });
+      return WebAssembly.instantiate(bytes, imports);
+    })
     .then((result) => receive(result.instance, result.module))
     .catch(loadFailed);
   return {};
