@@ -25,10 +25,16 @@ std::optional<statement_edit> change_document(lsp_document& document, position_e
     }
     std::optional<statement_edit> edit =
         one_edit ? plan_statement_edit(before->checked, from, to, changes[0].text) : std::nullopt;
-    apply_changes(document, encoding, changes);
-    if (!edit || before.use_count() != 1) return std::nullopt;
-    check_result checked = std::move(before->checked);
+    // The check is taken from the version before where nothing else reads
+    // that version, which then goes before the text changes: the line
+    // starts it shared are moved where they stand, not copied.
+    std::optional<check_result> kept;
+    if (edit && before.use_count() == 2) kept = std::move(before->checked);
     before.reset();
+    document.analysis.reset();
+    apply_changes(document, encoding, changes);
+    if (!kept) return std::nullopt;
+    check_result checked = std::move(*kept);
     follow_planned_edit(checked, *edit, changes[0].text);
     document.analysis = std::make_shared<document_analysis>(document, encoding, std::move(checked));
     return edit;

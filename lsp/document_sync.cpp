@@ -62,7 +62,7 @@ published did_open(lsp_server& server, const did_open_params& params) {
     const text_document_item& item = params.text_document;
     lsp_document opened{item.text, item.version.value_or(0)};
     opened.path = path_of_uri(item.uri).value_or("");
-    opened.lines = std::make_shared<const std::vector<std::size_t>>(protocol_line_starts(opened.text));
+    index_text(opened);
     read_file_of(item.uri, opened);
     server.documents[item.uri] = std::move(opened);
     auto on_disk = server.workspace.on_disk.find(server.documents[item.uri].path);

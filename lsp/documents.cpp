@@ -5,15 +5,16 @@
 #include <vector>
 
 #include "lsp/errors.h"
+#include "syntax/keywords.h"
 #include "syntax/source.h"
 #include "syntax/diagnostics.h"
 
 document_view::document_view(std::string_view whole, position_encoding e) : document_view(whole, e, nullptr) {}
 
 document_view::document_view(std::string_view whole, position_encoding e,
-                             std::shared_ptr<const std::vector<std::size_t>> starts)
+                             std::shared_ptr<const std::vector<std::size_t>> starts, std::optional<std::size_t> end)
     : whole_text(whole),
-      text(whole.substr(0, input_end(whole))),
+      text(whole.substr(0, end ? *end : input_end(whole))),
       line_starts(starts ? std::move(starts)
                          : std::make_shared<const std::vector<std::size_t>>(protocol_line_starts(whole))),
       encoding(e) {}
@@ -160,10 +161,31 @@ bool edit_within_line(lsp_document& document, position_encoding encoding, const 
     std::size_t from = view.offset(range.start), to = view.offset(range.end);
     if (has_line_end(std::string_view(document.text).substr(from, to - from))) return false;
     std::ptrdiff_t by = static_cast<std::ptrdiff_t>(change.text.size()) - static_cast<std::ptrdiff_t>(to - from);
-    auto lines = std::make_shared<std::vector<std::size_t>>(*document.lines);
+    auto moved = [by](std::size_t at) { return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + by); };
+    // The starts are moved where they stand when nothing else reads them
+    // (the analysis of the version before is gone by now); else in a copy.
+    std::shared_ptr<std::vector<std::size_t>> lines =
+        document.lines.use_count() == 1 ? std::const_pointer_cast<std::vector<std::size_t>>(document.lines)
+                                        : std::make_shared<std::vector<std::size_t>>(*document.lines);
     for (auto start = std::upper_bound(lines->begin(), lines->end(), from); start != lines->end(); ++start)
-        *start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(*start) + by);
+        *start = moved(*start);
+    // The input ends where it did, before the edit; at a 0x1A the edit
+    // brings; or after it, moved, unless the edit took the 0x1A away, when
+    // it is found again from there.
+    std::size_t end = document.input_end;
+    std::size_t brought = change.text.find(end_of_input);
     document.text.replace(from, to - from, change.text);
+    if (end < from) {
+        // as it was
+    } else if (brought != std::string::npos) {
+        end = from + brought;
+    } else if (end >= to) {
+        end = moved(end);
+    } else {
+        std::size_t after = from + change.text.size();
+        end = after + input_end(std::string_view(document.text).substr(after));
+    }
+    document.input_end = end;
     document.lines = std::move(lines);
     return true;
 }
@@ -198,6 +220,11 @@ void apply_changes(lsp_document& document, position_encoding encoding,
     }
     run.flush();
     document.text = std::move(text);
-    document.lines = std::make_shared<const std::vector<std::size_t>>(protocol_line_starts(document.text));
+    index_text(document);
     document.analysis.reset();
+}
+
+void index_text(lsp_document& document) {
+    document.lines = std::make_shared<const std::vector<std::size_t>>(protocol_line_starts(document.text));
+    document.input_end = input_end(document.text);
 }

@@ -33,10 +33,12 @@ struct lsp_document {
     // The file's path, where its URI names one: the checker checks the
     // names of the function files written beside it.
     std::string path{};
-    // Where the text's lines start, by the protocol's line ends, where it
-    // is known: an edit within a line moves them rather than finding them
-    // again.
+    // Where the text's lines start, by the protocol's line ends, and where
+    // the translator's input ends (the first 0x1A, else the text's end),
+    // where they are known: an edit within a line moves them rather than
+    // finding them again.
     std::shared_ptr<const std::vector<std::size_t>> lines{};
+    std::size_t input_end = 0;
     // What the features read of this version, made when one first asks
     // and dropped at the next change.
     std::shared_ptr<document_analysis> analysis{};
@@ -53,8 +55,10 @@ struct document_view {
     position_encoding encoding;
 
     document_view(std::string_view whole, position_encoding e);
-    // With the line starts already known (null: found now).
-    document_view(std::string_view whole, position_encoding e, std::shared_ptr<const std::vector<std::size_t>> starts);
+    // With the line starts already known (null: found now), and where the
+    // input ends (none: found now).
+    document_view(std::string_view whole, position_encoding e, std::shared_ptr<const std::vector<std::size_t>> starts,
+                  std::optional<std::size_t> end = std::nullopt);
 
     const std::vector<std::size_t>& protocol_lines() const { return *line_starts; }
 
@@ -72,8 +76,12 @@ lsp_document& document_of(document_store& documents, const std::string& uri);
 
 // The view of a document's current text, with its known line starts.
 inline document_view view_of(const lsp_document& document, position_encoding encoding) {
-    return document_view(document.text, encoding, document.lines);
+    return document.lines ? document_view(document.text, encoding, document.lines, document.input_end)
+                          : document_view(document.text, encoding);
 }
+
+// The document's line starts and input end, found from its text.
+void index_text(lsp_document& document);
 
 // didChange's contentChanges, in order: each the whole text, or a range and
 // its replacement.

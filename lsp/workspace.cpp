@@ -24,7 +24,7 @@ std::optional<lsp_document> read_script(const std::string& path) {
     document.hidden_byte_order_mark = bytes.starts_with(byte_order_mark);
     if (find_lone_cr(bytes) != std::string::npos) document.lone_cr_file = bytes;
     document.text = document.hidden_byte_order_mark ? bytes.substr(byte_order_mark.size()) : std::move(bytes);
-    document.lines = std::make_shared<const std::vector<std::size_t>>(protocol_line_starts(document.text));
+    index_text(document);
     return document;
 }
 
