@@ -14,10 +14,16 @@
 warning_flags document_warnings(lsp_server& server, const lsp_document& document) {
     warning_flags flags;
     std::string problem;
-    if (!server.apply_settings || document.path.empty()) return flags;
-    if (!server.apply_settings(server.settings, document.path, flags, problem) &&
+    if (server.apply_settings && !document.path.empty() &&
+        !server.apply_settings(server.settings, document.path, flags, problem) &&
         server.settings_told.insert(problem).second)
         server.messages_to_show.push_back(format_message<diag::lsp_settings_problem>(problem));
+    for (const std::string& flag : server.client_warnings) {
+        bool taken =
+            std::string_view(flag).starts_with("-W") && apply_warning_flag(flags, std::string_view(flag).substr(2));
+        if (!taken && server.settings_told.insert("client " + flag).second)
+            server.messages_to_show.push_back(format_message<diag::lsp_client_flag>(flag));
+    }
     return flags;
 }
 

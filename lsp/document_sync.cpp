@@ -120,12 +120,14 @@ published did_change_watched_files(lsp_server& server, const did_change_watched_
         server.settings = {};
         server.settings_told.clear();
     }
-    if (!checks_together(server)) {
-        published out;
-        if (settings)
-            for (auto& [uri, document] : server.documents) out.push_back(publish_diagnostics(server, uri, document));
-        return out;
-    }
+    if (!checks_together(server)) return settings ? publish_everywhere(server) : published{};
     for (const file_event& change : params.changes) file_changed(server, change.uri, change.type);
     return publish_changed(server, "");
+}
+
+published publish_everywhere(lsp_server& server) {
+    if (checks_together(server)) return publish_changed(server, "");
+    published out;
+    for (auto& [uri, document] : server.documents) out.push_back(publish_diagnostics(server, uri, document));
+    return out;
 }

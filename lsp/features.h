@@ -38,6 +38,9 @@ publish_diagnostics_params publish_diagnostics(lsp_server& server, const std::st
 // changed with it; with `only`, the scripts whose diagnostics can have
 // changed, the others not looked at.
 published publish_changed(lsp_server& server, const std::string& uri, const std::vector<std::string>* only = nullptr);
+// After the warnings' settings changed: every script whose diagnostics now
+// show otherwise.
+published publish_everywhere(lsp_server& server);
 
 // Requests on one document.
 std::vector<document_symbol> document_symbols(lsp_server& server, const document_params& params);

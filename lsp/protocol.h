@@ -271,8 +271,9 @@ struct code_action {
 struct blockcfg_settings {
     std::optional<std::string> exec_prefix;
     std::optional<std::string> output_prefix;
-    std::optional<std::string> diagnostic_reference;  // "diagnosticReference"
-    std::optional<bool> inlay_hints;                  // "inlayHints": false hides the blocks' names
+    std::optional<std::string> diagnostic_reference;   // "diagnosticReference"
+    std::optional<bool> inlay_hints;                   // "inlayHints": false hides the blocks' names
+    std::optional<std::vector<std::string>> warnings;  // "warnings": -W flags, as on the command line
 };
 
 struct initialize_params {

@@ -65,9 +65,20 @@ const json& member_at(const json& object, std::initializer_list<const char*> key
     return *at;
 }
 
+// A list of strings; none where the member is missing or not such a list.
+std::optional<std::vector<std::string>> texts_at(const json& object, const char* key) {
+    if (!object.is_object() || !object.contains(key) || !object[key].is_array()) return std::nullopt;
+    std::vector<std::string> texts;
+    for (const json& item : object[key]) {
+        if (!item.is_string()) return std::nullopt;
+        texts.push_back(item.get<std::string>());
+    }
+    return texts;
+}
+
 blockcfg_settings settings_of(const json& object) {
     return {text_at(object, "execPrefix"), text_at(object, "outputPrefix"), text_at(object, "diagnosticReference"),
-            flag_at(object, "inlayHints")};
+            flag_at(object, "inlayHints"), texts_at(object, "warnings")};
 }
 
 std::optional<long long> version_at(const json& item) {

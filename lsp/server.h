@@ -59,6 +59,9 @@ struct lsp_server {
     settings_files settings{};
     bool (*apply_settings)(settings_files&, const std::string& script, warning_flags&, std::string& problem) = nullptr;
     std::set<std::string, std::less<>> settings_told{};  // the mistakes already shown
+    // The client's own -W flags (its setting "warnings"), applied after a
+    // settings file's, as a command line's are.
+    std::vector<std::string> client_warnings{};
 };
 
 // What the server offers, from its one table of methods (lsp/dispatch.cpp):

@@ -59,11 +59,17 @@ void apply_settings(lsp_server& server, const blockcfg_settings& settings) {
     if (settings.output_prefix) server.output_prefix = *settings.output_prefix;
     if (settings.diagnostic_reference) server.diagnostic_reference = *settings.diagnostic_reference;
     if (settings.inlay_hints) server.inlay_hints = *settings.inlay_hints;
+    if (settings.warnings) server.client_warnings = *settings.warnings;
 }
 
+// New -W flags change what every document shows.
 published did_change_configuration(lsp_server& server, const did_change_configuration_params& params) {
-    if (params.settings) apply_settings(server, *params.settings);
-    return {};
+    if (!params.settings) return {};
+    std::vector<std::string> flags_before = server.client_warnings;
+    apply_settings(server, *params.settings);
+    if (server.client_warnings == flags_before) return {};
+    server.settings_told.clear();
+    return publish_everywhere(server);
 }
 
 // Only a document the client opened is translated, and only from a regular

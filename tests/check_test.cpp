@@ -458,13 +458,15 @@ TEST(check_sarif, file_addresses_are_relative_references_or_file_uris) {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"mistakes/menu.src", "mistakes/menu.src"},
         {"my scripts/m\xC3\xA9nu.src", "my%20scripts/m%C3%A9nu.src"},
-        {"a:b.src", "a%3Ab.src"},
         {"<stdin>", "%3Cstdin%3E"},
 #ifdef _WIN32
+        // A drive-relative path ("a:b.src") is made absolute: see the
+        // Windows tests.
         {"mistakes\\menu.src", "mistakes/menu.src"},
         {"C:\\Users\\J\xC3\xB6rg\\a.src", "file:///C:/Users/J%C3%B6rg/a.src"},
         {"\\\\server\\share\\a.src", "file://server/share/a.src"},
 #else
+        {"a:b.src", "a%3Ab.src"},
         {"back\\slash.src", "back%5Cslash.src"},
         {"/home/j\xC3\xB6rg/a.src", "file:///home/j%C3%B6rg/a.src"},
 #endif

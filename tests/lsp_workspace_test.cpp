@@ -377,6 +377,44 @@ TEST(lsp_names, a_warning_names_itself_where_the_client_shows_no_link) {
     }
 }
 
+// The client's own -W flags (its setting "warnings") take effect as a
+// command line's do: a warning turned off goes, one made an error shows as
+// one, and what changes them publishes again; a flag that names no warning
+// is said once, the others taken.
+TEST(lsp_names, the_clients_warning_flags_decide_what_shows) {
+    std::string source = "function f\n{\n  say hi\n}\nfunction g\n{\n  f\n}\n";
+    lsp_server server = initialized({});
+    auto severities = [](const json& published) {
+        std::vector<int> out;
+        for (const json& d : published["params"]["diagnostics"]) out.push_back(d["severity"].get<int>());
+        return out;
+    };
+    json opened = open_document(server, "file:///w/a.src", source);
+    ASSERT_EQ(severities(opened[0]), std::vector<int>{2});
+    std::string name = opened[0]["params"]["diagnostics"][0]["code"];
+    auto configure = [&](json flags) {
+        return lsp_client::notify(server, "workspace/didChangeConfiguration",
+                                  {{"settings", {{"blockcfg", {{"warnings", flags}}}}}});
+    };
+    std::vector<json> errors = configure({"-Werror"});
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(severities(errors[0]), std::vector<int>{1});
+    std::vector<json> off = configure({"-Werror", "-Wno-" + name, "-Wbare-cal"});
+    std::size_t shown = 0, said = 0;
+    for (const json& message : off) {
+        if (message["method"] == "textDocument/publishDiagnostics") {
+            ++shown;
+            EXPECT_TRUE(message["params"]["diagnostics"].empty()) << message.dump();
+        } else if (message["method"] == "window/showMessage") {
+            ++said;
+            EXPECT_NE(message["params"]["message"].get<std::string>().find("'-Wbare-cal'"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(shown, 1u);
+    EXPECT_EQ(said, 1u);
+    EXPECT_TRUE(configure({"-Werror", "-Wno-" + name, "-Wbare-cal"}).empty()) << "the same flags publish again";
+}
+
 // The index's blocks are the translator's: the same names in the same
 // order, each found by its name, on random scripts.
 TEST(lsp_names, every_block_the_translator_creates_is_found_by_its_name) {

@@ -88,7 +88,8 @@ function activate(context) {
     : { command: server.command, args: ['--stdio'] };
   client = new LanguageClient('blockcfg', 'blockcfg', serverOptions, {
     documentSelector: [{ language: 'blockcfg' }],
-    initializationOptions: { ...prefixes(), inlayHints: vscode.workspace.getConfiguration('blockcfg').get('inlayHints') },
+    initializationOptions: { ...prefixes(), inlayHints: vscode.workspace.getConfiguration('blockcfg').get('inlayHints'),
+      warnings: vscode.workspace.getConfiguration('blockcfg').get('warnings') },
     synchronize: { configurationSection: 'blockcfg' },
   });
   return client.start();

@@ -608,6 +608,47 @@ test('Shift+Alt+F on a script it leaves alone, and an example picked while scrol
   await page.close();
 });
 
+// The checker's flags in the page act as on its command line: on the
+// markers and the problems, and on the report, which is byte for byte the
+// native checker's in each form.
+test('the checker\'s flags and its report in each form', async () => {
+  const { page, errors } = await openPage(base);
+  const script = 'function f\n{\n  say hi\n}\nfunction g\n{\n  f\n}\n';
+  await setText(page, script);
+  const severityOf = async () => (await markers(page)).map((m) => m.severity);
+  assert.deepStrictEqual(await severityOf(), [4]);  // a warning
+  const flags = async (text) => {
+    await page.fill('#flags', text);
+    await page.press('#flags', 'Enter');
+  };
+  await flags('-Werror');
+  await page.waitForFunction(() => window.playground.monaco.editor.getModelMarkers({}).every((m) => m.severity === 8));
+  assert.match(await page.textContent('#problem-count'), /1 error/);
+  for (const form of ['gnu', 'json', 'sarif']) {
+    await page.selectOption('#report', form);
+    const args = ['-Werror', ...(form === 'gnu' ? [] : [`--format=${form}`]), 'demo.src'];
+    await page.waitForFunction((a) => document.querySelector('#report-text').textContent.startsWith(`$ blockcfg-check ${a}\n`),
+      args.join(' '));
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'blockcfg-report-'));
+    fs.writeFileSync(path.join(folder, 'demo.src'), script);
+    const native = spawnSync(path.join(build, 'blockcfg-check'), args, { cwd: folder });
+    fs.rmSync(folder, { recursive: true });
+    const shown = await page.textContent('#report-text');
+    const expected = native.stdout.toString() + native.stderr.toString();
+    // The native checker links each rule to the reference beside it; the
+    // page's has none beside it, and links none.
+    const unlinked = (text) => text.split('\n').filter((l) => !l.includes('"helpUri"')).join('\n');
+    assert.strictEqual(unlinked(shown.slice(shown.indexOf('\n') + 1)), unlinked(expected));
+  }
+  await flags('-Wno-bare-call');
+  await page.waitForFunction(() => window.playground.monaco.editor.getModelMarkers({}).length === 0);
+  assert.strictEqual(await page.textContent('#problem-count'), 'checker: no problems');
+  await flags('-Wbare-cal');
+  await page.waitForFunction(() => /'-Wbare-cal'/.test(document.querySelector('#notice').textContent));
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
 // Light or dark by the system's setting, and by the toggle; screenshots of
 // both, on a desktop and a phone, are kept.
 test('the page follows the system\'s dark setting, and the toggle', async () => {

@@ -405,8 +405,29 @@ async function refresh(changeTime) {
   $('timing').textContent = `checked and translated in ${elapsed.toFixed(1)} ms`;
   window.playground.lastRefresh = { elapsed, version, shownAt: performance.now() };
   lsp('textDocument/documentSymbol', { textDocument: { uri } }).then(showOutline);
+  showReport();
   history.replaceState(null, '', await encodeShared({ source: text, ...prefixes() }));
   keep(text);
+}
+
+// The checker's flags, as on its command line: they decide the markers,
+// the problems and the report, which is blockcfg-check's own output on
+// the script in the form chosen.
+const checkerFlags = () => $('flags').value.split(/\s+/).filter(Boolean);
+async function applyFlags() {
+  await lsp('workspace/didChangeConfiguration', { settings: { blockcfg: { warnings: checkerFlags() } } }, true);
+  showDiagnostics(model);
+  showReport();
+}
+async function showReport() {
+  const form = $('report').value;
+  const out = $('report-text');
+  out.hidden = !form;
+  if (!form) return;
+  const args = [...checkerFlags(), ...(form === 'gnu' ? [] : [`--format=${form}`]), name()];
+  const { result } = await ask({ kind: 'run', program: 'blockcfg-check', args });
+  if (!result || form !== $('report').value) return;
+  out.textContent = `$ blockcfg-check ${args.join(' ')}\n${result.stdout}${result.stderr}`;
 }
 
 // The script kept for the next visit; where the browser refuses (storage
@@ -638,7 +659,7 @@ function notice(text, link, lasting = false) {
 async function startServer() {
   const generation = workerGeneration;
   await lsp('initialize', { processId: null, rootUri: null, capabilities: { general: { positionEncodings: ['utf-16'] } },
-    initializationOptions: { diagnosticReference: new URL('diagnostics.html', location.href).href } });
+    initializationOptions: { diagnosticReference: new URL('diagnostics.html', location.href).href, warnings: checkerFlags() } });
   if (generation !== workerGeneration) return false;
   await lsp('initialized', {}, true);
   await lsp('textDocument/didOpen', { textDocument: { uri, languageId: 'blockcfg', version: ++version, text: model.getValue() } },
@@ -741,6 +762,8 @@ async function start() {
   model.onDidChangeContent(() => schedule());
   for (const id of ['exec', 'output', 'script-name']) $(id).addEventListener('input', () => schedule());
   $('script-name').addEventListener('input', sayName);
+  $('flags').addEventListener('change', applyFlags);
+  $('report').addEventListener('change', showReport);
   $('copy-file').onclick = async () => {
     const file = translation.files[Math.min(shownTab, translation.files.length - 1)];
     if (!file) return;
