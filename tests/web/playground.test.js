@@ -649,6 +649,36 @@ test('the checker\'s flags and its report in each form', async () => {
   await page.close();
 });
 
+// Fix all shows the diff blockcfg-check --fix --diff prints, and applies
+// what blockcfg-check --fix writes, only when asked; undo takes it back.
+test('fix all shows the diff first and applies the native checker\'s fixes', async () => {
+  const { page, errors } = await openPage(base);
+  const script = 'function f\n{\n  sp_sc_flow_if x\n  {\n    say a\n  } else {\n    say b\n  }\n}\n';
+  await setText(page, script);
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'blockcfg-fix-'));
+  fs.writeFileSync(path.join(folder, 'demo.src'), script);
+  const diff = spawnSync(path.join(build, 'blockcfg-check'), ['--fix', '--diff', 'demo.src'], { cwd: folder }).stdout.toString();
+  spawnSync(path.join(build, 'blockcfg-check'), ['--fix', 'demo.src'], { cwd: folder });
+  const fixed = fs.readFileSync(path.join(folder, 'demo.src'), 'utf8');
+  fs.rmSync(folder, { recursive: true });
+  assert.notStrictEqual(fixed, script);
+  await page.click('#fix-all');
+  await page.waitForSelector('#fixes-bar:not([hidden])');
+  assert.strictEqual(await page.textContent('#report-text'), `$ blockcfg-check --fix --diff demo.src\n${diff}`);
+  assert.strictEqual(await page.evaluate(() => window.playground.editor.getModel().getValue()), script);
+  const before = await page.evaluate(() => window.playground.lastRefresh.version);
+  await page.click('#apply-fixes');
+  await page.waitForFunction((v) => window.playground.lastRefresh.version > v, before);
+  assert.strictEqual(await page.evaluate(() => window.playground.editor.getModel().getValue()), fixed);
+  assert.ok(await page.isHidden('#fixes-bar'));
+  await page.click('#fix-all');
+  await page.waitForFunction(() => /^Nothing to fix/.test(document.querySelector('#notice').textContent));
+  await page.evaluate(() => window.playground.editor.trigger('test', 'undo', null));
+  assert.strictEqual(await page.evaluate(() => window.playground.editor.getModel().getValue()), script);
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
 // Light or dark by the system's setting, and by the toggle; screenshots of
 // both, on a desktop and a phone, are kept.
 test('the page follows the system\'s dark setting, and the toggle', async () => {

@@ -419,7 +419,37 @@ async function applyFlags() {
   showDiagnostics(model);
   showReport();
 }
+// Every certain fix at once, as blockcfg-check --fix makes them: the diff
+// first, and the script changed only when the writer applies it (an edit
+// that undo takes back).
+let fixing = null;
+async function fixAll() {
+  const source = model.getValue();
+  const reply = await ask({ kind: 'fix', name: name(), source, flags: checkerFlags() });
+  if (!reply.diff) return;  // the worker stopped, and a new one starts
+  if (reply.diff.stdout === '') {
+    notice('Nothing to fix: no certain fix applies to this script.');
+    return;
+  }
+  fixing = { source, fixed: reply.fixed };
+  const args = [...checkerFlags(), '--fix', '--diff', name()];
+  $('report-text').hidden = false;
+  $('report-text').textContent = `$ blockcfg-check ${args.join(' ')}\n${reply.diff.stdout}${reply.diff.stderr}`;
+  $('fixes-bar').hidden = false;
+  showView('files');
+  $('apply-fixes').focus();
+}
+function endFixing(apply) {
+  if (apply && fixing && model.getValue() === fixing.source)
+    model.pushEditOperations([], [{ range: model.getFullModelRange(), text: fixing.fixed }], () => null);
+  else if (apply) notice('Not applied: the script changed since the fixes were made. Press Fix all again.');
+  fixing = null;
+  $('fixes-bar').hidden = true;
+  showReport();
+}
+
 async function showReport() {
+  if (fixing) return;  // the diff stays until it is applied or dropped
   const form = $('report').value;
   const out = $('report-text');
   out.hidden = !form;
@@ -763,6 +793,9 @@ async function start() {
   for (const id of ['exec', 'output', 'script-name']) $(id).addEventListener('input', () => schedule());
   $('script-name').addEventListener('input', sayName);
   $('flags').addEventListener('change', applyFlags);
+  $('fix-all').onclick = fixAll;
+  $('apply-fixes').onclick = () => endFixing(true);
+  $('drop-fixes').onclick = () => endFixing(false);
   $('report').addEventListener('change', showReport);
   $('copy-file').onclick = async () => {
     const file = translation.files[Math.min(shownTab, translation.files.length - 1)];

@@ -174,6 +174,17 @@ function answer(module, request) {
     FS.writeFile(`/work/${request.name}`, request.source);
     FS.chdir('/work');
     self.postMessage({ id, result: run(module, 'blockcfg-fmt', [request.name]) });
+  } else if (kind === 'fix') {
+    // blockcfg-check --fix on the script: first the diff of what it would
+    // change, then the fixed script itself.
+    const FS = module.FS;
+    try { FS.mkdir('/work'); } catch (e) { /* there already */ }
+    FS.chdir('/work');
+    FS.writeFile(`/work/${request.name}`, request.source);
+    const diff = run(module, 'blockcfg-check', [...request.flags, '--fix', '--diff', request.name]);
+    const applied = run(module, 'blockcfg-check', [...request.flags, '--fix', request.name]);
+    const fixed = FS.readFile(`/work/${request.name}`, { encoding: 'utf8' });
+    self.postMessage({ id, diff, applied, fixed });
   } else if (kind === 'run') {
     self.postMessage({ id, result: run(module, request.program, request.args) });
   }
