@@ -18,12 +18,10 @@ warning_flags document_warnings(lsp_server& server, const lsp_document& document
         !server.apply_settings(server.settings, document.path, flags, problem) &&
         server.settings_told.insert(problem).second)
         server.messages_to_show.push_back(format_message<diag::lsp_settings_problem>(problem));
-    for (const std::string& flag : server.client_warnings) {
-        bool taken =
-            std::string_view(flag).starts_with("-W") && apply_warning_flag(flags, std::string_view(flag).substr(2));
-        if (!taken && server.settings_told.insert("client " + flag).second)
-            server.messages_to_show.push_back(format_message<diag::lsp_client_flag>(flag));
-    }
+    // The client's flags come last, as a command line's do; those that name
+    // no warning were said when they came, and change nothing.
+    for (const std::string& flag : server.client_warnings)
+        if (flag.starts_with("-W")) apply_warning_flag(flags, std::string_view(flag).substr(2));
     return flags;
 }
 

@@ -175,15 +175,12 @@ bool edit_within_line(lsp_document& document, position_encoding encoding, const 
     std::size_t end = document.input_end;
     std::size_t brought = change.text.find(end_of_input);
     document.text.replace(from, to - from, change.text);
-    if (end < from) {
-        // as it was
-    } else if (brought != std::string::npos) {
-        end = from + brought;
-    } else if (end >= to) {
-        end = moved(end);
-    } else {
+    if (end >= from) {
         std::size_t after = from + change.text.size();
-        end = after + input_end(std::string_view(document.text).substr(after));
+        if (brought != std::string::npos)
+            end = from + brought;
+        else
+            end = end >= to ? moved(end) : after + input_end(std::string_view(document.text).substr(after));
     }
     document.input_end = end;
     document.lines = std::move(lines);

@@ -59,7 +59,14 @@ void apply_settings(lsp_server& server, const blockcfg_settings& settings) {
     if (settings.output_prefix) server.output_prefix = *settings.output_prefix;
     if (settings.diagnostic_reference) server.diagnostic_reference = *settings.diagnostic_reference;
     if (settings.inlay_hints) server.inlay_hints = *settings.inlay_hints;
-    if (settings.warnings) server.client_warnings = *settings.warnings;
+    // New flags are looked at once, as they come: each publication then
+    // applies those that name a warning.
+    if (settings.warnings && *settings.warnings != server.client_warnings) {
+        server.client_warnings = *settings.warnings;
+        for (const std::string& flag : server.client_warnings)
+            if (!flag.starts_with("-W") || !is_warning_flag(std::string_view(flag).substr(2)))
+                server.messages_to_show.push_back(format_message<diag::lsp_client_flag>(flag));
+    }
 }
 
 // New -W flags change what every document shows.
@@ -67,9 +74,7 @@ published did_change_configuration(lsp_server& server, const did_change_configur
     if (!params.settings) return {};
     std::vector<std::string> flags_before = server.client_warnings;
     apply_settings(server, *params.settings);
-    if (server.client_warnings == flags_before) return {};
-    server.settings_told.clear();
-    return publish_everywhere(server);
+    return server.client_warnings == flags_before ? published{} : publish_everywhere(server);
 }
 
 // Only a document the client opened is translated, and only from a regular

@@ -78,6 +78,17 @@ function nativeTranslation(source, execPrefix, outputPrefix) {
   return { status: run.status, messages: run.stderr.toString(), files };
 }
 
+// blockcfg-check run natively on `source` as demo.src with `args`: what it
+// printed, and the script as it left it.
+function nativeCheck(source, args) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'blockcfg-check-'));
+  fs.writeFileSync(path.join(folder, 'demo.src'), source);
+  const run = spawnSync(path.join(build, 'blockcfg-check'), [...args, 'demo.src'], { cwd: folder });
+  const script = fs.readFileSync(path.join(folder, 'demo.src'), 'utf8');
+  fs.rmSync(folder, { recursive: true });
+  return { output: run.stdout.toString() + run.stderr.toString(), script };
+}
+
 const mistake = [
   'function menu',
   '{',
@@ -626,15 +637,11 @@ test('the checker\'s flags and its report in each form', async () => {
   assert.match(await page.textContent('#problem-count'), /1 error/);
   for (const form of ['gnu', 'json', 'sarif']) {
     await page.selectOption('#report', form);
-    const args = ['-Werror', ...(form === 'gnu' ? [] : [`--format=${form}`]), 'demo.src'];
+    const args = ['-Werror', ...(form === 'gnu' ? [] : [`--format=${form}`])];
     await page.waitForFunction((a) => document.querySelector('#report-text').textContent.startsWith(`$ blockcfg-check ${a}\n`),
-      args.join(' '));
-    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'blockcfg-report-'));
-    fs.writeFileSync(path.join(folder, 'demo.src'), script);
-    const native = spawnSync(path.join(build, 'blockcfg-check'), args, { cwd: folder });
-    fs.rmSync(folder, { recursive: true });
+      [...args, 'demo.src'].join(' '));
     const shown = await page.textContent('#report-text');
-    const expected = native.stdout.toString() + native.stderr.toString();
+    const expected = nativeCheck(script, args).output;
     // The native checker links each rule to the reference beside it; the
     // page's has none beside it, and links none.
     const unlinked = (text) => text.split('\n').filter((l) => !l.includes('"helpUri"')).join('\n');
@@ -655,12 +662,8 @@ test('fix all shows the diff first and applies the native checker\'s fixes', asy
   const { page, errors } = await openPage(base);
   const script = 'function f\n{\n  sp_sc_flow_if x\n  {\n    say a\n  } else {\n    say b\n  }\n}\n';
   await setText(page, script);
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'blockcfg-fix-'));
-  fs.writeFileSync(path.join(folder, 'demo.src'), script);
-  const diff = spawnSync(path.join(build, 'blockcfg-check'), ['--fix', '--diff', 'demo.src'], { cwd: folder }).stdout.toString();
-  spawnSync(path.join(build, 'blockcfg-check'), ['--fix', 'demo.src'], { cwd: folder });
-  const fixed = fs.readFileSync(path.join(folder, 'demo.src'), 'utf8');
-  fs.rmSync(folder, { recursive: true });
+  const diff = nativeCheck(script, ['--fix', '--diff']).output;
+  const fixed = nativeCheck(script, ['--fix']).script;
   assert.notStrictEqual(fixed, script);
   await page.click('#fix-all');
   await page.waitForSelector('#fixes-bar:not([hidden])');

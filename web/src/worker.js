@@ -117,6 +117,13 @@ function naturalOrder(a, b) {
   return x.length - y.length;
 }
 
+// The script in /work, where the programs run, as the command line finds it.
+function putScript(FS, { name, source }) {
+  try { FS.mkdir('/work'); } catch (e) { /* there already */ }
+  FS.writeFile(`/work/${name}`, source);
+  FS.chdir('/work');
+}
+
 function translate(module, { name, source, execPrefix, outputPrefix }) {
   const FS = module.FS;
   try { FS.mkdir('/work'); } catch (e) { /* there already */ }
@@ -169,21 +176,15 @@ function answer(module, request) {
   } else if (kind === 'format') {
     // blockcfg-fmt on the script as the command line runs it, for what it
     // says when it leaves the script as it is.
-    const FS = module.FS;
-    try { FS.mkdir('/work'); } catch (e) { /* there already */ }
-    FS.writeFile(`/work/${request.name}`, request.source);
-    FS.chdir('/work');
+    putScript(module.FS, request);
     self.postMessage({ id, result: run(module, 'blockcfg-fmt', [request.name]) });
   } else if (kind === 'fix') {
     // blockcfg-check --fix on the script: first the diff of what it would
     // change, then the fixed script itself.
-    const FS = module.FS;
-    try { FS.mkdir('/work'); } catch (e) { /* there already */ }
-    FS.chdir('/work');
-    FS.writeFile(`/work/${request.name}`, request.source);
+    putScript(module.FS, request);
     const diff = run(module, 'blockcfg-check', [...request.flags, '--fix', '--diff', request.name]);
     const applied = run(module, 'blockcfg-check', [...request.flags, '--fix', request.name]);
-    const fixed = FS.readFile(`/work/${request.name}`, { encoding: 'utf8' });
+    const fixed = module.FS.readFile(`/work/${request.name}`, { encoding: 'utf8' });
     self.postMessage({ id, diff, applied, fixed });
   } else if (kind === 'run') {
     self.postMessage({ id, result: run(module, request.program, request.args) });
