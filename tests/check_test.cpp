@@ -321,7 +321,8 @@ TEST(check_fix, every_fix_repairs_its_warning) {
 // fuzz target holds it: a fix that opened a block let the translator read
 // further but took a clean function after it into the block; a suggested
 // fix, made in the round of the certain one that opened a block, renamed
-// the call of that block.
+// the call of that block; a fixed keyword let the translator read on to a
+// second function of a clean one's name, which is reported.
 TEST(check_fix, keeps_its_promise_on_what_the_fuzzer_found) {
     for (const std::string& name : case_names(fs::path(CHECK_CASES) / "fuzz", ".src")) {
         std::string text = read_file(fs::path(CHECK_CASES) / "fuzz" / (name + ".src"));

@@ -17,12 +17,17 @@
 
 namespace fix_guarantee_detail {
 
-// Each function's definitions, its nested blocks' included, by name; a
-// name defined twice is left out.
-inline std::map<std::string, std::string> translations(const std::string& text) {
+// A function's definitions, its nested blocks' included, and how many
+// functions of the text bear its name.
+struct translation {
+    std::string definitions;
+    int defined = 0;
+};
+
+// Each name's first function, by name.
+inline std::map<std::string, translation> translations(const std::string& text) {
     outline blocks = outline_of(text);
-    std::map<std::string, std::string> out;
-    std::map<std::string, int> seen;
+    std::map<std::string, translation> out;
     for (std::size_t function : blocks.functions) {
         std::string definitions;
         std::vector<std::size_t> pending{function};
@@ -33,32 +38,35 @@ inline std::map<std::string, std::string> translations(const std::string& text) 
             for (auto child = block.children.rbegin(); child != block.children.rend(); ++child)
                 pending.push_back(*child);
         }
-        const std::string& name = blocks.blocks[function].name;
-        if (++seen[name] == 1)
-            out[name] = definitions;
-        else
-            out.erase(name);
+        translation& named = out[blocks.blocks[function].name];
+        if (++named.defined == 1) named.definitions = definitions;
     }
     return out;
 }
 
 // What --fix makes of `text` (certain fixes only): a function none of
-// whose lines had a diagnostic translates as before.
-inline std::string certain_fixes_keep_clean_functions(const std::string& text, const std::string& fixed) {
-    if (fixed == text) return "";
+// whose lines had a diagnostic translates as before. Where the fixes let
+// the translator read on to a second function of the same name, the
+// first is compared, and the second must be reported.
+inline std::string certain_fixes_keep_clean_functions(const std::string& text, const fixed_source& fixed) {
+    if (fixed.text == text) return "";
     check_result checked = check_source(source_from_text(text));
     outline blocks = outline_of(text);
-    std::map<std::string, std::string> before = translations(text), after = translations(fixed);
+    std::map<std::string, translation> before = translations(text), after = translations(fixed.text);
+    bool duplicate_reported = false;
+    for (const diagnostic& d : fixed.result.diagnostics) duplicate_reported |= d.id == diag::duplicate_function;
     for (std::size_t function : blocks.functions) {
         const outline_block& block = blocks.blocks[function];
-        if (block.close_at == outline_block::npos || !before.contains(block.name)) continue;
+        if (block.close_at == outline_block::npos || before[block.name].defined != 1) continue;
         bool warned = false;
         for (const diagnostic& d : checked.diagnostics)
             warned =
                 warned || (d.where.is_somewhere() && d.where.from >= block.opener_at && d.where.from <= block.close_at);
         if (warned) continue;
         auto now = after.find(block.name);
-        if (now == after.end() || now->second != before[block.name])
+        if (now != after.end() && now->second.defined > 1 && !duplicate_reported)
+            return "--fix revealed a second function '" + block.name + "' and nothing reports it";
+        if (now == after.end() || now->second.definitions != before[block.name].definitions)
             return "--fix changed the translation of function '" + block.name + "', which had no diagnostic";
     }
     return "";
@@ -82,5 +90,5 @@ inline std::string fix_guarantee_broken(const std::string& text) {
     if (errors_after > errors_before) return "fixes made the translator fail";
     if (fixed.fixes > 0 && after >= before && !fixed.reads_further) return "fixes were applied and no diagnostic went";
     if (fix_source(fixed.text).fixes != 0) return "fixing the fixed text changed it again";
-    return fix_guarantee_detail::certain_fixes_keep_clean_functions(text, fixed.text);
+    return fix_guarantee_detail::certain_fixes_keep_clean_functions(text, fixed);
 }
