@@ -3,15 +3,18 @@
 // file system, and the language server on messages. The page's worker calls
 // these through the module's exports; every answer is a JSON text that
 // stays valid until the next call.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "commands/check_command.h"
 #include "commands/fmt_command.h"
+#include "lsp/outline.h"
 #include "lsp/server.h"
 #include "commands/translate_command.h"
 #include "platform/platform.h"
@@ -57,6 +60,54 @@ int run(const std::string& program, const std::vector<std::string>& args, std::F
     return 2;
 }
 
+// The line of `text` that holds the offset `at`, from 0.
+struct line_numbers {
+    std::vector<std::size_t> starts{0};
+    explicit line_numbers(std::string_view text) {
+        for (std::size_t at = 0; at < text.size(); ++at)
+            if (text[at] == '\n') starts.push_back(at + 1);
+    }
+    long of(std::size_t at) const {
+        return static_cast<long>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
+    }
+};
+
+// The source lines of one block's definition sequence, line by line: its
+// "zero" line stands for the line that opens the block, each append line
+// for its statement (a conditional or a loop for its own line), the
+// unescape line for the closing "}", the empty line for none.
+void definition_sources(const outline& blocks, const outline_block& block, const line_numbers& lines,
+                        std::string_view text, nlohmann::json& out) {
+    out.push_back(lines.of(block.opener_at));
+    std::vector<long> controls;
+    for (std::size_t child : block.children)
+        if (blocks.blocks[child].opener != "else") controls.push_back(lines.of(blocks.blocks[child].opener_at));
+    std::size_t control = 0;
+    for (const statement_node& node : block.statements.nodes) {
+        if (node.size & statement_node::built_text)
+            out.push_back(control < controls.size() ? controls[control++] : -1);
+        else
+            out.push_back(lines.of(static_cast<std::size_t>(block.statements.source + node.at - text.data())));
+    }
+    out.push_back(lines.of(block.close_at));
+    out.push_back(-1);
+}
+
+// Every block of a function, its own included, in the order they close,
+// which is the order their definitions stand in its file.
+std::vector<std::size_t> closed_blocks(const outline& blocks, std::size_t function) {
+    std::vector<std::size_t> found, pending{function};
+    while (!pending.empty()) {
+        std::size_t at = pending.back();
+        pending.pop_back();
+        if (blocks.blocks[at].close_at != outline_block::npos) found.push_back(at);
+        pending.insert(pending.end(), blocks.blocks[at].children.begin(), blocks.blocks[at].children.end());
+    }
+    std::sort(found.begin(), found.end(),
+              [&](std::size_t a, std::size_t b) { return blocks.blocks[a].close_at < blocks.blocks[b].close_at; });
+    return found;
+}
+
 }  // namespace
 
 extern "C" {
@@ -80,6 +131,32 @@ const char* playground_lsp(const char* body) {
     nlohmann::json replies = nlohmann::json::array();
     for (const std::string& reply : handle_message(server, body)) replies.push_back(nlohmann::json::parse(reply));
     answer = replies.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return answer.c_str();
+}
+
+// {"source": script} in; where each line of its translation comes from out: for each
+// function, in the order the translator reaches them, its name as its file
+// has it, the line of its header (which its index line stands for) and the
+// source line of each line of its function file, -1 for none. The blocks
+// the translator never closed write nothing; a script nested too deep to
+// outline gets no functions.
+const char* playground_lines(const char* request) {
+    nlohmann::json asked = nlohmann::json::parse(request, nullptr, false);
+    std::string script = asked.is_object() && asked["source"].is_string() ? asked["source"].get<std::string>() : "";
+    std::string_view text(script);
+    outline blocks = outline_of(text);
+    line_numbers lines(text);
+    nlohmann::json functions = nlohmann::json::array();
+    for (std::size_t function : blocks.cut_short ? std::vector<std::size_t>{} : blocks.functions) {
+        nlohmann::json sources = nlohmann::json::array();
+        for (std::size_t block : closed_blocks(blocks, function))
+            definition_sources(blocks, blocks.blocks[block], lines, text, sources);
+        functions.push_back({{"name", blocks.blocks[function].name},
+                             {"header", lines.of(blocks.blocks[function].opener_at)},
+                             {"lines", std::move(sources)}});
+    }
+    answer = nlohmann::json{{"functions", std::move(functions)}}.dump(-1, ' ', false,
+                                                                      nlohmann::json::error_handler_t::replace);
     return answer.c_str();
 }
 

@@ -59,23 +59,34 @@ function serve() {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-// What the native translator writes for the source, by path below its folder.
-function nativeTranslation(source, execPrefix, outputPrefix) {
+// What the native translator writes for the scripts ({ name, source }),
+// run on each in turn in one folder as a shell runs it: each run's status
+// and messages, and every file, by path below the folder.
+function nativeScripts(scripts, execPrefix, outputPrefix) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'blockcfg-native-'));
-  fs.writeFileSync(path.join(folder, 'demo.src'), source);
+  for (const { name, source } of scripts) fs.writeFileSync(path.join(folder, name), source);
   if (outputPrefix.includes('/')) fs.mkdirSync(path.join(folder, outputPrefix.slice(0, outputPrefix.lastIndexOf('/'))), { recursive: true });
-  const run = spawnSync(path.join(build, 'blockcfg'), ['demo.src', execPrefix, outputPrefix], { cwd: folder });
+  const runs = scripts.map(({ name }) => {
+    const run = spawnSync(path.join(build, 'blockcfg'), [name, execPrefix, outputPrefix], { cwd: folder });
+    return { name, status: run.status, messages: run.stderr.toString() };
+  });
   const files = {};
   const walk = (dir, prefix) => {
     for (const name of fs.readdirSync(dir).sort()) {
       const full = path.join(dir, name);
       if (fs.statSync(full).isDirectory()) walk(full, `${prefix}${name}/`);
-      else if (`${prefix}${name}` !== 'demo.src') files[`${prefix}${name}`] = fs.readFileSync(full).toString('latin1');
+      else if (!scripts.some((script) => script.name === `${prefix}${name}`)) files[`${prefix}${name}`] = fs.readFileSync(full).toString('latin1');
     }
   };
   walk(folder, '');
   fs.rmSync(folder, { recursive: true });
-  return { status: run.status, messages: run.stderr.toString(), files };
+  return { runs, files };
+}
+
+// What the native translator writes for the source as demo.src.
+function nativeTranslation(source, execPrefix, outputPrefix) {
+  const { runs: [run], files } = nativeScripts([{ name: 'demo.src', source }], execPrefix, outputPrefix);
+  return { status: run.status, messages: run.messages, files };
 }
 
 // blockcfg-check run natively on `source` as demo.src with `args`: what it
@@ -127,6 +138,16 @@ async function openPage(url) {
 const markers = (page) => page.evaluate(() => window.playground.monaco.editor.getModelMarkers({})
   .map((m) => ({ code: m.code && m.code.value !== undefined ? m.code.value : m.code, link: m.code && m.code.target ? m.code.target.toString(true) : '',
     line: m.startLineNumber, column: m.startColumn, severity: m.severity })));
+
+// Does `action` and waits for the page's next check and translation.
+async function andRefreshed(page, action) {
+  const before = await page.evaluate(() => window.playground.lastRefresh.version);
+  await action();
+  await page.waitForFunction((v) => window.playground.lastRefresh.version > v, before);
+}
+
+const shownFiles = (page) => page.evaluate(() => Object.fromEntries(window.playground.translation.files
+  .map((f) => [f.path, String.fromCharCode(...f.bytes)])));
 
 async function setText(page, text) {
   const before = await page.evaluate(() => window.playground.lastRefresh.version);
@@ -776,6 +797,138 @@ test('many files, copying a file, and the script\'s name', async () => {
 // The translator's worker starts beside the editor's larger bundle, and
 // the script's translation is shown as soon as the module is ready, before
 // the editor is. The times are printed, not checked: they measure the link.
+// Several scripts side by side, as writers keep them: each translated in
+// turn as a shell runs the translator on them, the checks across them in
+// the problems list and the report, and all of them in the link and kept
+// for the next visit.
+test('several scripts at once: translated in turn, checked together, shared and kept', async () => {
+  const { page, errors } = await openPage(base);
+  page.on('dialog', (dialog) => dialog.accept());
+  const scripts = [{ name: 'a.src', source: 'function menu\n{\n  say hi\n}\n' },
+    { name: 'b.src', source: 'function open\n{\n  sp_sc_exec_cvar Menu\n  sp_sc_exec_cvar menu\n}\n' }];
+  await setText(page, scripts[0].source);
+  await andRefreshed(page, () => page.fill('#script-name', 'a.src'));
+  await andRefreshed(page, () => page.click('#add-script'));
+  assert.deepStrictEqual(await page.$$eval('#scripts [role=tab]', (all) => all.map((t) => t.textContent)), ['a.src', 'script2.src']);
+  await setText(page, scripts[1].source);
+  await andRefreshed(page, () => page.fill('#script-name', 'b.src'));
+  const native = nativeScripts(scripts, 'cfg/', 'cfg/');
+  assert.deepStrictEqual(await shownFiles(page), native.files);
+  assert.strictEqual(await page.textContent('#command'), '$ blockcfg a.src cfg/ cfg/; blockcfg b.src cfg/ cfg/');
+  assert.strictEqual(await page.textContent('#messages'), native.runs.map((r) => `$ blockcfg ${r.name} cfg/ cfg/\n${r.messages}`).join(''));
+  assert.strictEqual(await page.textContent('#status'), 'exit status 0, 0');
+
+  // The misspelt call of the other script's function, which neither
+  // script shows alone, with its note in the other script; the report is
+  // the checker's on both.
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'blockcfg-two-'));
+  for (const t of scripts) fs.writeFileSync(path.join(folder, t.name), t.source);
+  const check = (args) => spawnSync(path.join(build, 'blockcfg-check'), [...args, 'a.src', 'b.src'], { cwd: folder });
+  const together = JSON.parse(check(['--format=json']).stdout);
+  assert.strictEqual(together.length, 1);
+  const [call] = together;
+  await page.waitForFunction(() => document.querySelectorAll('#problems li').length === 2);
+  assert.deepStrictEqual(await page.$$eval('#problems li button', (all) => all.map((b) => b.textContent)),
+    [`b.src:${call.line}: warning: ${call.message}`, `a.src:${call.notes[0].line}: note: ${call.notes[0].message}`]);
+  await page.locator('#problems li.note button').click();
+  assert.strictEqual(await page.evaluate(() => window.playground.editor.getModel().uri.path), '/work/a.src');
+  assert.strictEqual(await page.inputValue('#script-name'), 'a.src');
+  await page.selectOption('#report', 'gnu');
+  await page.waitForFunction(() => document.querySelector('#report-text').textContent.includes('did you mean'));
+  const gnu = check([]);
+  assert.strictEqual(await page.textContent('#report-text'), `$ blockcfg-check a.src b.src\n${gnu.stdout}${gnu.stderr}`);
+  fs.rmSync(folder, { recursive: true });
+
+  // Go to definition from one script leads into the other.
+  const run = (line, column, action) => page.evaluate(([l, c, a]) => {
+    const editor = window.playground.editor;
+    editor.focus();
+    editor.setPosition({ lineNumber: l, column: c });
+    editor.trigger('test', a, null);
+  }, [line, column, action]);
+  await page.click('#scripts [role=tab] >> text=b.src');
+  await run(4, 20, 'editor.action.revealDefinition');
+  await page.waitForFunction(() => window.playground.editor.getModel().uri.path === '/work/a.src');
+  assert.strictEqual(await page.evaluate(() => window.playground.editor.getPosition().lineNumber), 1);
+
+  // The link shares both, and a new visit finds both kept.
+  const shared = await browser.newPage();
+  await shared.goto(page.url());
+  await shared.waitForFunction(() => window.playground && window.playground.ready, null, { timeout: 30000 });
+  const opened = (p) => p.evaluate(() => window.playground.scripts.map((t) => ({ name: t.name, source: t.model.getValue() })));
+  assert.deepStrictEqual(await opened(shared), scripts);
+  assert.deepStrictEqual(await shownFiles(shared), native.files);
+  await shared.close();
+  await page.goto(base);
+  await page.waitForFunction(() => window.playground && window.playground.ready, null, { timeout: 30000 });
+  assert.deepStrictEqual(await opened(page), scripts);
+
+  // A rename of the function changes its header and the call in the
+  // other script, in one edit.
+  await andRefreshed(page, async () => {
+    await run(1, 11, 'editor.action.rename');
+    await page.locator('.rename-box input').fill('menus');
+    await page.keyboard.press('Enter');
+  });
+  scripts[0].source = scripts[0].source.replace('menu', 'menus');
+  scripts[1].source = scripts[1].source.replace('cvar menu\n', 'cvar menus\n');
+  await page.waitForFunction((b) => window.playground.scripts[1].model.getValue() === b, scripts[1].source);
+  assert.deepStrictEqual(await opened(page), scripts);
+
+  // Removing one leaves the other alone, its warnings gone with it.
+  await page.click('#scripts [role=tab] >> text=b.src');
+  await andRefreshed(page, () => page.click('#remove-script'));
+  assert.deepStrictEqual(await opened(page), [scripts[0]]);
+  assert.strictEqual(await page.textContent('#command'), '$ blockcfg a.src cfg/ cfg/');
+  await page.waitForFunction(() => document.querySelectorAll('#problems li').length === 0);
+  assert.ok(await page.isHidden('#remove-script'));
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
+// A line of a function file leads to the statement it comes from, and the
+// cursor on a statement to the line it became, by mouse and by keyboard.
+test('output lines lead to their source lines, and the other way', async () => {
+  const { page, errors } = await openPage(base);
+  const source = ['function menu', '{', '  say hi', '  sp_sc_flow_if a', '  {', '    show', '  }', '  else', '  {',
+    '    hide', '  }', '}', ''].join('\n');
+  await setText(page, source);
+  await page.click('#tabs [role=tab] >> text=cfg/demo_menu.cfg');
+  const lineOf = (text) => page.locator('#file .from', { hasText: text }).first();
+  // The statement, the conditional (its own line), and a nested block's
+  // statement: each selects its source line whole.
+  for (const [output, line] of [['"say hi%0A"', 3], ['sp_sc_flow_if a', 4], ['"show"', 6], ['zero menu_2', 8],
+    ['sp_sc_cvar_unescape menu menu', 12]]) {
+    await lineOf(output).click();
+    const selection = await page.evaluate(() => {
+      const s = window.playground.editor.getSelection();
+      return [s.startLineNumber, s.startColumn, s.endLineNumber, s.endColumn];
+    });
+    assert.deepStrictEqual(selection, [line, 1, line, source.split('\n')[line - 1].length + 1], output);
+  }
+  // The index file's line leads to the header.
+  await page.click('#tabs [role=tab] >> text=cfg/demo.cfg');
+  await page.locator('#file .from').first().click();
+  assert.strictEqual(await page.evaluate(() => window.playground.editor.getSelection().startLineNumber), 1);
+  // The cursor on a statement marks what it became, in the file that has it.
+  await page.click('#editor .view-line >> nth=9');
+  assert.strictEqual(await page.textContent('#tabs .shown'), 'cfg/demo_menu.cfg');
+  assert.deepStrictEqual(await page.$$eval('#file .linked', (all) => all.map((s) => s.textContent)),
+    ['sp_sc_cvar_append menu_2 "hide"\r']);
+  // The keyboard: the arrows move the mark, Enter goes to its source.
+  await page.focus('#file');
+  await page.keyboard.press('ArrowUp');
+  await page.keyboard.press('Enter');
+  assert.deepStrictEqual(await page.evaluate(() => window.playground.editor.getSelection().startLineNumber), 8);
+  // A failed run links what it wrote.
+  await setText(page, 'function f\n{\n  a\n  sp_sc_flow_while x\n  {\n    b\n  }\n');
+  await page.click('#tabs [role=tab] >> text=cfg/demo_f.cfg');
+  await lineOf('"b"').click();
+  assert.strictEqual(await page.evaluate(() => window.playground.editor.getSelection().startLineNumber), 6);
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
 test('the first translation on a slow phone link and on 10 Mbit/s; the times are printed', async () => {
   for (const link of [{ name: '1.6 Mbit/s, 150 ms', bits: 1.6e6, latency: 150 }, { name: '10 Mbit/s, 40 ms', bits: 10e6, latency: 40 }]) {
     const context = await browser.newContext();
@@ -844,11 +997,15 @@ test('keyboard and screen readers', async () => {
       // focus stays on the tab shown; the outline is one stop too.
       assert.strictEqual(await page.$$eval('#tabs [role=tab]', (all) => all.filter((t) => t.tabIndex === 0).length), 1);
       assert.strictEqual(await page.$$eval('#outline button', (all) => all.filter((t) => t.tabIndex === 0).length), 1);
+      // (The click in the editor showed the file its line went into.)
       await page.focus('#tabs [role=tab][tabindex="0"]');
+      const focusedTab = () => page.evaluate(() => [...document.querySelectorAll('#tabs [role=tab]')]
+        .indexOf(document.activeElement));
+      const from = await focusedTab();
+      await page.keyboard.press('Home');
       await page.keyboard.press('ArrowRight');
       assert.strictEqual(await page.evaluate(() => document.activeElement.getAttribute('aria-selected')), 'true');
-      assert.strictEqual(await page.evaluate(() => [...document.querySelectorAll('#tabs [role=tab]')]
-        .indexOf(document.activeElement)), 1);
+      assert.strictEqual(await focusedTab(), 1, `from tab ${from}`);
       await page.keyboard.press('Enter');
       assert.strictEqual(await page.evaluate(() => document.activeElement.getAttribute('role')), 'tab');
       await page.keyboard.press('End');

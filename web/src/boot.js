@@ -5,9 +5,10 @@
 // on a slow link the module does not share the link with it: the editor
 // comes as soon as it would have, the translation long before. It takes the
 // worker over and shows the page as it works.
-import { decodeShared } from './share.js';
+import { decodeShared, validName } from './share.js';
 
 const storageKey = 'blockcfg-playground-script';
+const scriptsKey = 'blockcfg-playground-scripts';
 const $ = (id) => document.getElementById(id);
 const worker = new Worker('./worker.js');
 // What the worker says before the page takes it over, for the page.
@@ -55,18 +56,31 @@ worker.onerror = (event) => {
   loadEditor();
 };
 
-async function firstScript() {
+// The scripts the page will open, as it opens them: a script without a
+// name has the field's.
+async function firstScripts() {
   const shared = await decodeShared(location.hash);
   if (shared && !shared.broken) return shared;
-  let kept = null;
-  try { kept = localStorage.getItem(storageKey); } catch (e) { /* none kept */ }
   const prefixes = { execPrefix: $('exec').value, outputPrefix: $('output').value };
-  if (kept !== null) return { source: kept, ...prefixes };
+  try {
+    const first = localStorage.getItem(storageKey);
+    const all = JSON.parse(localStorage.getItem(scriptsKey) || 'null');
+    if (first !== null && all && Array.isArray(all.scripts) && all.scripts.length && all.scripts[0].source === first)
+      return { scripts: all.scripts, ...prefixes };
+    if (first !== null) return { scripts: [{ name: null, source: first }], ...prefixes };
+  } catch (e) { /* none kept */ }
   const examples = await fetch('./examples.json').then((r) => (r.ok ? r.json() : {})).catch(() => ({}));
-  return examples['demo.src'] === undefined ? null : { source: examples['demo.src'], ...prefixes };
+  return examples['demo.src'] === undefined ? null : { scripts: [{ name: null, source: examples['demo.src'] }], ...prefixes };
 }
 
-firstScript().then((script) => {
-  if (script) worker.postMessage({ id: 'first', kind: 'translate', name: $('script-name').value, ...script });
-  else loadEditor();
+firstScripts().then((opened) => {
+  if (!opened) return loadEditor();
+  const names = new Set();
+  const scripts = opened.scripts.map(({ name, source }) => {
+    let given = validName(name) && !names.has(name) ? name : $('script-name').value;
+    for (let n = 2; names.has(given); n++) given = `script${n}.src`;
+    names.add(given);
+    return { name: given, source };
+  });
+  worker.postMessage({ id: 'first', kind: 'translate', scripts, execPrefix: opened.execPrefix, outputPrefix: opened.outputPrefix });
 }).catch(loadEditor);

@@ -1,8 +1,10 @@
-// The playground page: an editor with the project's TextMate grammar, the
-// language server in a worker for markers, hover, quick fixes, formatting,
-// the outline, definitions, references, rename, completion and the blocks'
-// names, and the real translator run on every change, its files
-// in tabs and its messages as the command line prints them.
+// The playground page: an editor with the project's TextMate grammar for
+// one or several scripts, the language server in a worker for markers,
+// hover, quick fixes, formatting, the outline, definitions, references,
+// rename, completion and the blocks' names, the checks across the scripts,
+// and the real translator run on every change, its files in tabs, each
+// line leading to the source line it comes from, and its messages as the
+// command line prints them.
 // The editor with the features the page uses, and none of Monaco's own
 // languages.
 import * as monaco from 'monaco-editor/editor/editor.api.js';
@@ -38,12 +40,21 @@ import 'monaco-editor/editor/contrib/suggest/browser/suggestController.js';
 import * as vsctm from 'vscode-textmate';
 import * as oniguruma from 'vscode-oniguruma';
 import { zipFiles } from './zip.js';
-import { encodeShared, decodeShared } from './share.js';
+import { encodeShared, decodeShared, validName } from './share.js';
 
 self.MonacoEnvironment = { getWorkerUrl: () => './editor.worker.js' };
 
-const uri = 'file:///work/demo.src';
 const $ = (id) => document.getElementById(id);
+
+// ---- The scripts, each a model of its own named as its file in /work,
+// where the programs run on them; the server checks them together, as
+// blockcfg-check checks the scripts it is given. One is in the editor.
+const scripts = [];  // { name, model, changed }, in the order of their tabs
+let current = 0;
+const uriOf = (m) => m.uri.toString();
+const scriptOfUri = (u) => scripts.find((s) => uriOf(s.model) === u);
+const scriptNamed = (n) => scripts.find((s) => s.name === n);
+const sources = () => scripts.map((s) => ({ name: s.name, source: s.model.getValue() }));
 
 // ---- The worker, one request at a time, answered in order.
 let worker;
@@ -110,7 +121,9 @@ function ask(message) {
 
 // ---- The language server, through the worker.
 let lspId = 1;
-const published = [];
+// What the server last published of each script, by its URI.
+const published = new Map();
+let publishedAgain = false;
 // A request's result, or null; `failed` receives the message of an error
 // answer, which a rename shows as its reason.
 async function lsp(method, params, notification = false, failed = null) {
@@ -119,7 +132,10 @@ async function lsp(method, params, notification = false, failed = null) {
   const { replies = [] } = await ask({ kind: 'lsp', message });
   let result = null;
   for (const reply of replies) {
-    if (reply.method === 'textDocument/publishDiagnostics') published.push(reply.params);
+    if (reply.method === 'textDocument/publishDiagnostics') {
+      published.set(reply.params.uri, reply.params.diagnostics);
+      publishedAgain = true;
+    }
     else if (reply.method === 'window/showMessage') notice(reply.params.message);
     else if (reply.id === message.id && reply.error && failed) failed(reply.error.message);
     else if (reply.id === message.id) result = reply.result === undefined ? null : reply.result;
@@ -134,11 +150,13 @@ const severities = { 1: monaco.MarkerSeverity.Error, 2: monaco.MarkerSeverity.Wa
 // Every error, warning and note in a list under the editor, each with its
 // line, its name linked to the reference, and a button that moves the
 // cursor there: readable on a phone, where no hover shows a squiggle's text.
-function showProblems(diagnostics) {
+// With several scripts each entry names its script, and leads there.
+function showProblems() {
   const list = $('problems');
   list.replaceChildren();
   const counts = { error: 0, warning: 0 };
-  const item = (kind, line, text, code, href, className) => {
+  const several = scripts.length > 1;
+  const item = (script, kind, line, text, code, href, className) => {
     const entry = document.createElement('li');
     if (className) entry.className = className;
     const go = document.createElement('button');
@@ -146,13 +164,8 @@ function showProblems(diagnostics) {
     const word = document.createElement('span');
     word.className = kind === 'note' ? 'note-word' : kind;
     word.textContent = kind;
-    go.append(`${line + 1}: `, word, `: ${text}`);
-    go.onclick = () => {
-      showView('script');
-      editor.revealLineInCenter(line + 1);
-      editor.setPosition({ lineNumber: line + 1, column: 1 });
-      editor.focus();
-    };
+    go.append(several && script ? `${script.name}:${line + 1}: ` : `${line + 1}: `, word, `: ${text}`);
+    go.onclick = () => goToLine(script, line);
     entry.append(go);
     if (code && href) {
       const link = document.createElement('a');
@@ -163,14 +176,18 @@ function showProblems(diagnostics) {
     }
     list.append(entry);
   };
-  for (const d of diagnostics) {
-    const kind = d.severity === 1 ? 'error' : d.severity === 2 ? 'warning' : 'note';
-    if (kind in counts) counts[kind]++;
-    // The name stands as its link, not again at the message's end.
-    const suffix = ` [-W${d.code}]`;
-    const text = kind === 'warning' && d.message.endsWith(suffix) ? d.message.slice(0, -suffix.length) : d.message;
-    item(kind, d.range.start.line, text, kind === 'warning' ? d.code : null, d.codeDescription && d.codeDescription.href);
-    for (const r of d.relatedInformation || []) item('note', r.location.range.start.line, r.message, null, null, 'note');
+  for (const script of scripts) {
+    for (const d of published.get(uriOf(script.model)) || []) {
+      const kind = d.severity === 1 ? 'error' : d.severity === 2 ? 'warning' : 'note';
+      if (kind in counts) counts[kind]++;
+      // The name stands as its link, not again at the message's end.
+      const suffix = ` [-W${d.code}]`;
+      const text = kind === 'warning' && d.message.endsWith(suffix) ? d.message.slice(0, -suffix.length) : d.message;
+      item(script, kind, d.range.start.line, text, kind === 'warning' ? d.code : null,
+        d.codeDescription && d.codeDescription.href);
+      for (const r of d.relatedInformation || [])
+        item(scriptOfUri(r.location.uri), 'note', r.location.range.start.line, r.message, null, null, 'note');
+    }
   }
   const said = [];
   if (counts.error) said.push(`${counts.error} error${counts.error === 1 ? '' : 's'}`);
@@ -189,19 +206,36 @@ function showView(view) {
   if (view === 'script' && editor) editor.layout();
 }
 
-function showDiagnostics(model) {
-  const last = published.filter((p) => p.uri === uri).pop();
-  if (!last) return;
-  showProblems(last.diagnostics);
-  monaco.editor.setModelMarkers(model, 'blockcfg', last.diagnostics.map((d) => ({
+// The cursor at a line of a script, that script in the editor.
+function goToLine(script, line, wholeLine = false) {
+  if (script) showScript(scripts.indexOf(script));
+  showView('script');
+  editor.revealLineInCenter(line + 1);
+  if (wholeLine)
+    editor.setSelection(new monaco.Range(line + 1, 1, line + 1, editor.getModel().getLineMaxColumn(line + 1)));
+  else
+    editor.setPosition({ lineNumber: line + 1, column: 1 });
+  editor.focus();
+}
+
+// The markers of every script and the problems list, where the server
+// published anything since they were shown.
+function showDiagnostics() {
+  if (!publishedAgain) return;
+  publishedAgain = false;
+  showProblems();
+  for (const script of scripts) showMarkers(script.model, published.get(uriOf(script.model)) || []);
+}
+
+function showMarkers(model, diagnostics) {
+  monaco.editor.setModelMarkers(model, 'blockcfg', diagnostics.map((d) => ({
     ...rangeFields(d.range), severity: severities[d.severity] || monaco.MarkerSeverity.Hint,
     // The name links to its entry in the reference, which the hover shows.
     message: d.message, source: d.source,
     code: d.codeDescription ? { value: d.code, target: monaco.Uri.parse(d.codeDescription.href) } : d.code || '',
     relatedInformation: (d.relatedInformation || []).map((r) => ({
-      resource: model.uri, message: r.message, ...rangeFields(r.location.range) })),
+      resource: monaco.Uri.parse(r.location.uri), message: r.message, ...rangeFields(r.location.range) })),
   })));
-  published.length = 0;
 }
 
 function rangeFields(r) {
@@ -291,47 +325,148 @@ function applyTheme() {
 }
 darkQuery.addEventListener('change', applyTheme);
 
-// ---- The output: one tab per file, and the messages.
-let translation = { status: 0, messages: '', files: [] };
-let shownTab = 0;
-function showTranslation() {
-  const tabs = $('tabs');
-  tabs.replaceChildren();
-  // The tablist's keyboard pattern: one tab stop, the arrows, Home and End
-  // move among the files, and the focus stays on the tab shown.
-  const focused = tabs.contains(document.activeElement);
-  const show = (i) => {
-    shownTab = (i + translation.files.length) % translation.files.length;
-    showTranslation();
-    tabs.children[shownTab].focus();
+// A row of tabs in the tablist's keyboard pattern: one tab stop, the
+// arrows, Home and End move among them, and the focus stays on the tab
+// chosen. `choose` shows the tab's content and draws the row again.
+function fillTablist(list, labels, shown, choose, panel) {
+  const focused = list.contains(document.activeElement);
+  const pick = (i) => {
+    choose((i + labels.length) % labels.length);
+    const chosen = list.querySelector('[aria-selected=true]');
+    if (chosen) chosen.focus();
   };
-  translation.files.forEach((file, i) => {
+  list.replaceChildren(...labels.map((label, i) => {
     const tab = document.createElement('button');
-    tab.textContent = file.path;
-    tab.className = i === shownTab ? 'tab shown' : 'tab';
+    tab.type = 'button';
+    tab.textContent = label;
+    tab.className = i === shown ? 'tab shown' : 'tab';
     tab.setAttribute('role', 'tab');
-    tab.setAttribute('aria-selected', String(i === shownTab));
-    tab.setAttribute('aria-controls', 'file');
-    tab.tabIndex = i === Math.min(shownTab, translation.files.length - 1) ? 0 : -1;
-    tab.onclick = () => show(i);
+    tab.setAttribute('aria-selected', String(i === shown));
+    tab.setAttribute('aria-controls', panel);
+    tab.tabIndex = i === Math.min(shown, labels.length - 1) ? 0 : -1;
+    tab.onclick = () => pick(i);
     tab.onkeydown = (event) => {
-      const to = { ArrowRight: i + 1, ArrowDown: i + 1, ArrowLeft: i - 1, ArrowUp: i - 1,
-        Home: 0, End: translation.files.length - 1 }[event.key];
+      const to = { ArrowRight: i + 1, ArrowDown: i + 1, ArrowLeft: i - 1, ArrowUp: i - 1, Home: 0, End: labels.length - 1 }[event.key];
       if (to === undefined) return;
       event.preventDefault();
-      show(to);
+      pick(to);
     };
-    tabs.append(tab);
-  });
-  if (focused && tabs.children.length) tabs.children[Math.min(shownTab, tabs.children.length - 1)].focus();
-  const file = translation.files[Math.min(shownTab, translation.files.length - 1)];
-  $('file').textContent = file ? new TextDecoder().decode(file.bytes) : '';
-  $('messages').textContent = translation.messages;
-  const quoted = (text) => (/^[A-Za-z0-9_./-]+$/.test(text) ? text : `'${text.replace(/'/g, "'\\''")}'`);
+    return tab;
+  }));
+  if (focused && list.children.length) list.children[Math.min(shown, list.children.length - 1)].focus();
+}
+
+// ---- The output: one tab per file, and the messages. Each line of a file
+// leads to the source line it comes from, and the cursor's line in the
+// script to the lines that come from it.
+let translation = { status: 0, messages: '', files: [], runs: [] };
+let shownTab = 0;
+let linked = null;  // { script, line }: the source line whose output lines are marked
+// Past this many lines a file is shown as plain text, without links.
+const linkedLinesLimit = 20000;
+const quoted = (text) => (/^[A-Za-z0-9_./-]+$/.test(text) ? text : `'${text.replace(/'/g, "'\\''")}'`);
+
+function showTranslation() {
+  fillTablist($('tabs'), translation.files.map((file) => file.path), shownTab, (i) => {
+    shownTab = i;
+    showTranslation();
+  }, 'file');
+  showFile();
   const { execPrefix, outputPrefix } = prefixes();
-  $('command').textContent = `$ blockcfg ${quoted(name())} ${quoted(execPrefix)} ${quoted(outputPrefix)}`;
-  $('status').textContent = `exit status ${translation.status}`;
-  $('status').className = translation.status === 0 ? 'ok' : 'failed';
+  const runs = translation.runs && translation.runs.length ? translation.runs
+    : [{ name: name(), status: translation.status, messages: translation.messages }];
+  const command = (run) => `blockcfg ${quoted(run.name)} ${quoted(execPrefix)} ${quoted(outputPrefix)}`;
+  // One run is shown as the command line shows it; several as a shell
+  // running them in turn, each run's messages under its command.
+  $('messages').textContent = runs.length === 1 ? runs[0].messages
+    : runs.map((run) => `$ ${command(run)}\n${run.messages}`).join('');
+  $('command').textContent = `$ ${runs.map(command).join('; ')}`;
+  $('status').textContent = `exit status ${runs.map((run) => run.status).join(', ')}`;
+  $('status').className = runs.every((run) => run.status === 0) ? 'ok' : 'failed';
+}
+
+const shownFile = () => translation.files[Math.min(shownTab, translation.files.length - 1)];
+const sameSource = (a, b) => a && b && a.script === b.script && a.line === b.line;
+
+// The shown file, a line to each span where its lines are linked.
+function showFile() {
+  const file = shownFile();
+  const pane = $('file');
+  const text = file ? new TextDecoder().decode(file.bytes) : '';
+  const lines = text.split('\n');
+  if (!file || !file.sources || lines.length > linkedLinesLimit) {
+    pane.textContent = text;
+    return;
+  }
+  const parts = [];
+  lines.forEach((line, i) => {
+    if (i > 0) parts.push('\n');
+    if (i === lines.length - 1 && line === '') return;
+    const span = document.createElement('span');
+    span.textContent = line;
+    const from = file.sources[i];
+    if (from) {
+      span.className = sameSource(from, linked) ? 'from linked' : 'from';
+      span.dataset.line = String(i);
+      span.title = `from ${from.script}, line ${from.line + 1}`;
+    }
+    parts.push(span);
+  });
+  pane.replaceChildren(...parts);
+  const first = pane.querySelector('.linked');
+  if (first) pane.scrollTop = Math.max(0, first.offsetTop - pane.clientHeight / 3);
+}
+
+// A line of the shown file clicked, or chosen by the keyboard: the
+// statement it comes from is selected in its script.
+function goToSourceOf(span) {
+  const file = shownFile();
+  const from = file && file.sources && file.sources[Number(span.dataset.line)];
+  if (!from || !scriptNamed(from.script)) return;
+  linked = from;
+  for (const other of $('file').querySelectorAll('.linked')) other.classList.remove('linked');
+  span.classList.add('linked');
+  goToLine(scriptNamed(from.script), from.line, true);
+}
+
+// The cursor's line in the script: the lines that come from it are marked,
+// in the shown file where it has them, else in the first file that does.
+function linkCursor(lineNumber) {
+  const here = { script: scripts[current].name, line: lineNumber - 1 };
+  if (sameSource(here, linked)) return;
+  linked = here;
+  const has = (file) => file && file.sources && file.sources.some((from) => sameSource(from, here));
+  if (!has(shownFile())) {
+    const found = translation.files.findIndex(has);
+    if (found >= 0) {
+      shownTab = found;
+      fillTablist($('tabs'), translation.files.map((file) => file.path), shownTab, (i) => {
+        shownTab = i;
+        showTranslation();
+      }, 'file');
+    }
+  }
+  showFile();
+}
+
+// The keyboard in the file: the arrows move the marked line, Enter goes
+// to its source.
+function fileKeys(event) {
+  const all = [...$('file').querySelectorAll('.from')];
+  if (!all.length) return;
+  const at = all.findIndex((span) => span.classList.contains('linked'));
+  if (event.key === 'Enter' && at >= 0) {
+    event.preventDefault();
+    goToSourceOf(all[at]);
+    return;
+  }
+  const to = { ArrowDown: at + 1, ArrowUp: at < 0 ? 0 : at - 1 }[event.key];
+  if (to === undefined || to < 0 || to >= all.length) return;
+  event.preventDefault();
+  if (at >= 0) all[at].classList.remove('linked');
+  all[to].classList.add('linked');
+  all[to].scrollIntoView({ block: 'nearest' });
+  linked = shownFile().sources[Number(all[to].dataset.line)];
 }
 
 function showOutline(symbols) {
@@ -370,10 +505,11 @@ function showOutline(symbols) {
   for (const symbol of symbols || []) add(symbol, 0);
 }
 
-// The script's file name, as the writer gives it: one name, no folder.
+// The shown script's file name, as the writer gives it: one name, no
+// folder.
 const name = () => {
   const given = $('script-name').value.trim();
-  return given && !/[\\/]/.test(given) && given !== '.' && given !== '..' ? given : 'demo.src';
+  return validName(given) ? given : 'demo.src';
 };
 // A name that is no file name is said, rather than replaced in silence.
 function sayName() {
@@ -386,53 +522,148 @@ function sayName() {
 }
 const prefixes = () => ({ execPrefix: $('exec').value, outputPrefix: $('output').value });
 
+// ---- The scripts' tabs: adding one, removing one, and the name field,
+// which names the shown one.
+let serving = false;  // the server has the scripts open
+let version = 1;  // of the documents, as the server is told them
+let refreshes = 0;
+let editor;
+
+function newModel(script, text) {
+  script.model = monaco.editor.createModel(text, 'blockcfg', monaco.Uri.file(`/work/${script.name}`));
+  script.model.onDidChangeContent(() => {
+    script.changed = true;
+    if (serving) schedule();
+    else keep();  // what the writer types while the translator loads is kept at once
+  });
+}
+
+function addScript(scriptName, text) {
+  const script = { name: scriptName, model: null, changed: false };
+  newModel(script, text);
+  scripts.push(script);
+  return script;
+}
+
+const openScript = (script) => lsp('textDocument/didOpen', { textDocument: { uri: uriOf(script.model),
+  languageId: 'blockcfg', version: ++version, text: script.model.getValue() } }, true);
+const closeScript = (script) => {
+  published.delete(uriOf(script.model));
+  return lsp('textDocument/didClose', { textDocument: { uri: uriOf(script.model) } }, true);
+};
+
+function showScriptTabs() {
+  fillTablist($('scripts'), scripts.map((s) => s.name), current, showScript, 'editor');
+  $('remove-script').hidden = scripts.length < 2;
+}
+
+// A script in the editor, its name in the field.
+function showScript(i) {
+  if (i < 0 || i >= scripts.length) return;
+  if (i !== current) {
+    current = i;
+    editor.setModel(scripts[i].model);
+    $('script-name').value = scripts[i].name;
+    $('script-name').setAttribute('aria-invalid', 'false');
+    lsp('textDocument/documentSymbol', { textDocument: { uri: uriOf(scripts[i].model) } }).then(showOutline);
+    keep();
+  }
+  showScriptTabs();
+}
+
+// A new script beside the others, under the first free name.
+async function newScript() {
+  let n = scripts.length + 1;
+  while (scriptNamed(`script${n}.src`)) n++;
+  const script = addScript(`script${n}.src`, '');
+  await openScript(script);
+  showScript(scripts.length - 1);
+  schedule(false);
+  editor.focus();
+}
+
+async function removeScript() {
+  const script = scripts[current];
+  if (scripts.length < 2) return;
+  if (script.model.getValue().trim() !== '' && !confirm(`Remove the script ${script.name}? It is not kept.`)) return;
+  scripts.splice(current, 1);
+  const shown = Math.min(current, scripts.length - 1);
+  current = -1;
+  showScript(shown);
+  await closeScript(script);
+  script.model.dispose();
+  schedule(false);
+}
+
+// The name field renames the shown script: its model moves to the new
+// name (the server is told the old document closed, the new one opened).
+// A name another script has is said, and the script keeps its own.
+async function renameShown() {
+  const script = scripts[current];
+  const wanted = name();
+  if (wanted === script.name) return;
+  if (scriptNamed(wanted)) {
+    notice(`Another script is named ${wanted}: this one stays ${script.name}.`, null, true);
+    return;
+  }
+  const old = script.model;
+  const view = editor.saveViewState();
+  await closeScript(script);
+  script.name = wanted;
+  newModel(script, old.getValue());
+  editor.setModel(script.model);
+  editor.restoreViewState(view);
+  old.dispose();
+  await openScript(script);
+  showScriptTabs();
+}
+
 // Every change is checked and translated; the time from the change to both
 // shown is the page's own measure of a keystroke.
-let version = 1;
-let model;
-let editor;
 async function refresh(changeTime) {
-  const text = model.getValue();
-  const [, result] = await Promise.all([
-    lsp('textDocument/didChange', { textDocument: { uri, version: ++version }, contentChanges: [{ text }] }, true),
-    ask({ kind: 'translate', name: name(), source: text, ...prefixes() }),
-  ]);
+  if (scripts[current].name !== name()) await renameShown();
+  const changes = scripts.filter((script) => script.changed).map((script) => {
+    script.changed = false;
+    return lsp('textDocument/didChange', { textDocument: { uri: uriOf(script.model), version: ++version },
+      contentChanges: [{ text: script.model.getValue() }] }, true);
+  });
+  const [result] = await Promise.all([ask({ kind: 'translate', scripts: sources(), ...prefixes() }), ...changes]);
   if (result.crashed) return;  // the new worker runs it again
   translation = result.translation;
-  showDiagnostics(model);
+  showDiagnostics();
   showTranslation();
   const elapsed = performance.now() - changeTime;
   $('timing').textContent = `checked and translated in ${elapsed.toFixed(1)} ms`;
-  window.playground.lastRefresh = { elapsed, version, shownAt: performance.now() };
-  lsp('textDocument/documentSymbol', { textDocument: { uri } }).then(showOutline);
+  window.playground.lastRefresh = { elapsed, version: ++refreshes, shownAt: performance.now() };
+  lsp('textDocument/documentSymbol', { textDocument: { uri: uriOf(scripts[current].model) } }).then(showOutline);
   showReport();
-  history.replaceState(null, '', await encodeShared({ source: text, ...prefixes() }));
-  keep(text);
+  history.replaceState(null, '', await encodeShared({ scripts: sources(), ...prefixes() }));
+  keep();
 }
 
 // The checker's flags, as on its command line: they decide the markers,
 // the problems and the report, which is blockcfg-check's own output on
-// the script in the form chosen.
+// the scripts in the form chosen.
 const checkerFlags = () => $('flags').value.split(/\s+/).filter(Boolean);
 async function applyFlags() {
   await lsp('workspace/didChangeConfiguration', { settings: { blockcfg: { warnings: checkerFlags() } } }, true);
-  showDiagnostics(model);
+  showDiagnostics();
   showReport();
 }
 // Every certain fix at once, as blockcfg-check --fix makes them: the diff
-// first, and the script changed only when the writer applies it (an edit
-// that undo takes back).
+// first, and the scripts changed only when the writer applies it (an edit
+// of each that undo takes back).
 let fixing = null;
 async function fixAll() {
-  const source = model.getValue();
-  const reply = await ask({ kind: 'fix', name: name(), source, flags: checkerFlags() });
+  const given = sources();
+  const reply = await ask({ kind: 'fix', scripts: given, flags: checkerFlags() });
   if (!reply.diff) return;  // the worker stopped, and a new one starts
   if (reply.diff.stdout === '') {
-    notice('Nothing to fix: no certain fix applies to this script.');
+    notice(`Nothing to fix: no certain fix applies to ${scripts.length > 1 ? 'these scripts' : 'this script'}.`);
     return;
   }
-  fixing = { source, fixed: reply.fixed };
-  const args = [...checkerFlags(), '--fix', '--diff', name()];
+  fixing = { given, fixed: reply.fixed };
+  const args = [...checkerFlags(), '--fix', '--diff', ...given.map((g) => quoted(g.name))];
   $('report-text').hidden = false;
   $('report-text').textContent = `$ blockcfg-check ${args.join(' ')}\n${reply.diff.stdout}${reply.diff.stderr}`;
   $('fixes-bar').hidden = false;
@@ -440,9 +671,17 @@ async function fixAll() {
   $('apply-fixes').focus();
 }
 function endFixing(apply) {
-  if (apply && fixing && model.getValue() === fixing.source)
-    model.pushEditOperations([], [{ range: model.getFullModelRange(), text: fixing.fixed }], () => null);
-  else if (apply) notice('Not applied: the script changed since the fixes were made. Press Fix all again.');
+  const unchanged = fixing && fixing.given.every((g) => scriptNamed(g.name) && scriptNamed(g.name).model.getValue() === g.source)
+    && fixing.given.length === scripts.length;
+  if (apply && unchanged) {
+    fixing.given.forEach((g, i) => {
+      const { model } = scriptNamed(g.name);
+      if (fixing.fixed[i] !== g.source)
+        model.pushEditOperations([], [{ range: model.getFullModelRange(), text: fixing.fixed[i] }], () => null);
+    });
+  } else if (apply) {
+    notice('Not applied: the scripts changed since the fixes were made. Press Fix all again.');
+  }
   fixing = null;
   $('fixes-bar').hidden = true;
   showReport();
@@ -454,18 +693,25 @@ async function showReport() {
   const out = $('report-text');
   out.hidden = !form;
   if (!form) return;
-  const args = [...checkerFlags(), ...(form === 'gnu' ? [] : [`--format=${form}`]), name()];
-  const { result } = await ask({ kind: 'run', program: 'blockcfg-check', args });
+  const given = sources();
+  const args = [...checkerFlags(), ...(form === 'gnu' ? [] : [`--format=${form}`]), ...given.map((g) => g.name)];
+  const { result } = await ask({ kind: 'run', program: 'blockcfg-check', args, scripts: given });
   if (!result || form !== $('report').value) return;
-  out.textContent = `$ blockcfg-check ${args.join(' ')}\n${result.stdout}${result.stderr}`;
+  out.textContent = `$ blockcfg-check ${[...args.slice(0, -given.length), ...given.map((g) => quoted(g.name))].join(' ')}\n`
+    + `${result.stdout}${result.stderr}`;
 }
 
-// The script kept for the next visit; where the browser refuses (storage
-// full or turned off) the writer is told once how else to keep it.
+// The scripts kept for the next visit: the first under the key a single
+// script has always been kept by, and all of them, with their names and
+// the one shown. Where the browser refuses (storage full or turned off)
+// the writer is told once how else to keep them.
+const storageKey = 'blockcfg-playground-script';
+const scriptsKey = 'blockcfg-playground-scripts';
 let keepingRefused = false;
-function keep(text) {
+function keep() {
   try {
-    localStorage.setItem(storageKey, text);
+    localStorage.setItem(storageKey, scripts[0].model.getValue());
+    localStorage.setItem(scriptsKey, JSON.stringify({ scripts: sources(), current }));
     keepingRefused = false;
   } catch (e) {
     if (keepingRefused) return;
@@ -475,11 +721,18 @@ function keep(text) {
   }
 }
 
-// The writer's own script, kept in the page's storage and restored on the
-// next visit.
-const storageKey = 'blockcfg-playground-script';
-function storedScript() {
-  try { return localStorage.getItem(storageKey); } catch (e) { return null; }
+// What the last visit kept: every script where the two keys agree on the
+// first, else the one script of the older key; null where nothing is kept.
+function storedScripts() {
+  try {
+    const first = localStorage.getItem(storageKey);
+    if (first === null) return null;
+    const all = JSON.parse(localStorage.getItem(scriptsKey) || 'null');
+    if (all && Array.isArray(all.scripts) && all.scripts.length && all.scripts[0].source === first) return all;
+    return { scripts: [{ name: null, source: first }], current: 0 };
+  } catch (e) {
+    return null;
+  }
 }
 
 // Only the latest text is checked and translated: changes that come while
@@ -528,14 +781,45 @@ function closingBraceEdits(model, position) {
   return [];
 }
 
+// A position of a script, as the server's requests name it.
+const at = (m, position) => ({ textDocument: { uri: uriOf(m) }, position: toPosition(position) });
+
+// A workspace edit of the server as the editor's edits, of every script it
+// changes.
+function workspaceEdits(edit) {
+  return Object.entries(edit.changes || {}).flatMap(([u, list]) => {
+    const script = scriptOfUri(u);
+    if (!script) return [];
+    return list.map((e) => ({ resource: script.model.uri, versionId: script.model.getVersionId(),
+      textEdit: { range: toRange(e.range), text: e.newText } }));
+  });
+}
+
 function registerProviders() {
+  // A definition, a reference or a rename in another script shows that
+  // script, where it leads.
+  monaco.editor.registerEditorOpener({
+    openCodeEditor(_, resource, selection) {
+      const script = scriptOfUri(resource.toString());
+      if (!script) return false;
+      showScript(scripts.indexOf(script));
+      if (selection && monaco.Range.isIRange(selection)) {
+        editor.setSelection(selection);
+        editor.revealRangeInCenter(selection);
+      } else if (selection) {
+        editor.setPosition(selection);
+        editor.revealPositionInCenter(selection);
+      }
+      return true;
+    },
+  });
   monaco.languages.registerOnTypeFormattingEditProvider('blockcfg', {
     autoFormatTriggerCharacters: ['}'],
     provideOnTypeFormattingEdits: (m, position) => closingBraceEdits(m, position),
   });
   monaco.languages.registerHoverProvider('blockcfg', {
-    async provideHover(_, position) {
-      const hover = await lsp('textDocument/hover', { textDocument: { uri }, position: toPosition(position) });
+    async provideHover(m, position) {
+      const hover = await lsp('textDocument/hover', at(m, position));
       if (!hover) return null;
       return { contents: [{ value: hover.contents.value }], range: hover.range && toRange(hover.range) };
     },
@@ -543,7 +827,7 @@ function registerProviders() {
   monaco.languages.registerCodeActionProvider('blockcfg', {
     async provideCodeActions(m, range) {
       const actions = await lsp('textDocument/codeAction', {
-        textDocument: { uri },
+        textDocument: { uri: uriOf(m) },
         range: { start: toPosition(range.getStartPosition()), end: toPosition(range.getEndPosition()) },
         context: { diagnostics: [] },
       });
@@ -552,8 +836,7 @@ function registerProviders() {
           title: a.title, kind: a.kind, isPreferred: a.isPreferred,
           diagnostics: monaco.editor.getModelMarkers({ resource: m.uri })
             .filter((marker) => marker.code === a.diagnostics[0].code),
-          edit: { edits: a.edit.changes[uri].map((e) => ({
-            resource: m.uri, versionId: m.getVersionId(), textEdit: { range: toRange(e.range), text: e.newText } })) },
+          edit: { edits: workspaceEdits(a.edit) },
         })),
         dispose() {},
       };
@@ -563,10 +846,11 @@ function registerProviders() {
   // changes, the page says whether the script is formatted already or
   // left as it is, and why.
   monaco.languages.registerDocumentFormattingEditProvider('blockcfg', {
-    async provideDocumentFormattingEdits(_, options) {
-      const edits = await lsp('textDocument/formatting', { textDocument: { uri }, options });
+    async provideDocumentFormattingEdits(m, options) {
+      const edits = await lsp('textDocument/formatting', { textDocument: { uri: uriOf(m) }, options });
       if (edits && edits.length > 0) return edits.map((e) => ({ range: toRange(e.range), text: e.newText }));
-      const { result } = await ask({ kind: 'format', name: name(), source: model.getValue() });
+      const script = scripts.find((s) => s.model === m);
+      const { result } = await ask({ kind: 'format', name: script.name, source: m.getValue() });
       if (!result) return [];  // the worker stopped, and a new one starts
       if (result.status === 0) {
         notice('Formatted already: blockcfg-fmt changes nothing.');
@@ -577,42 +861,40 @@ function registerProviders() {
       return [];
     },
   });
-  const at = (position) => ({ textDocument: { uri }, position: toPosition(position) });
   const locations = (found) => (found || []).map((l) => ({ uri: monaco.Uri.parse(l.uri), range: toRange(l.range) }));
   monaco.languages.registerDefinitionProvider('blockcfg', {
-    async provideDefinition(_, position) { return locations(await lsp('textDocument/definition', at(position))); },
+    async provideDefinition(m, position) { return locations(await lsp('textDocument/definition', at(m, position))); },
   });
   monaco.languages.registerReferenceProvider('blockcfg', {
-    async provideReferences(_, position, context) {
+    async provideReferences(m, position, context) {
       return locations(await lsp('textDocument/references',
-        { ...at(position), context: { includeDeclaration: context.includeDeclaration } }));
+        { ...at(m, position), context: { includeDeclaration: context.includeDeclaration } }));
     },
   });
   monaco.languages.registerDocumentHighlightProvider('blockcfg', {
-    async provideDocumentHighlights(_, position) {
-      return ((await lsp('textDocument/documentHighlight', at(position))) || [])
+    async provideDocumentHighlights(m, position) {
+      return ((await lsp('textDocument/documentHighlight', at(m, position))) || [])
         .map((h) => ({ range: toRange(h.range), kind: h.kind === 3 ? 2 : 1 }));
     },
   });
   monaco.languages.registerRenameProvider('blockcfg', {
-    async resolveRenameLocation(_, position) {
+    async resolveRenameLocation(m, position) {
       let reason = null;
-      const found = await lsp('textDocument/prepareRename', at(position), false, (m) => { reason = m; });
+      const found = await lsp('textDocument/prepareRename', at(m, position), false, (m) => { reason = m; });
       return found ? { range: toRange(found.range), text: found.placeholder } : { rejectReason: reason, range: null, text: '' };
     },
     async provideRenameEdits(m, position, newName) {
       let reason = null;
-      const edit = await lsp('textDocument/rename', { ...at(position), newName }, false, (e) => { reason = e; });
+      const edit = await lsp('textDocument/rename', { ...at(m, position), newName }, false, (e) => { reason = e; });
       if (!edit) return { edits: [], rejectReason: reason };
-      return { edits: (edit.changes[uri] || []).map((e) => ({
-        resource: m.uri, versionId: m.getVersionId(), textEdit: { range: toRange(e.range), text: e.newText } })) };
+      return { edits: workspaceEdits(edit) };
     },
   });
   const kinds = { 3: monaco.languages.CompletionItemKind.Function, 6: monaco.languages.CompletionItemKind.Variable,
     14: monaco.languages.CompletionItemKind.Keyword, 15: monaco.languages.CompletionItemKind.Snippet };
   monaco.languages.registerCompletionItemProvider('blockcfg', {
     async provideCompletionItems(m, position) {
-      const list = await lsp('textDocument/completion', at(position));
+      const list = await lsp('textDocument/completion', at(m, position));
       const word = m.getWordUntilPosition(position);
       const range = new monaco.Range(position.lineNumber, word.startColumn, position.lineNumber, word.endColumn);
       return {
@@ -626,19 +908,19 @@ function registerProviders() {
     },
   });
   monaco.languages.registerInlayHintsProvider('blockcfg', {
-    async provideInlayHints(_, range) {
-      const hints = await lsp('textDocument/inlayHint', { textDocument: { uri },
+    async provideInlayHints(m, range) {
+      const hints = await lsp('textDocument/inlayHint', { textDocument: { uri: uriOf(m) },
         range: { start: toPosition(range.getStartPosition()), end: toPosition(range.getEndPosition()) } });
       return { hints: (hints || []).map((h) => ({ label: h.label, paddingLeft: true,
         position: { lineNumber: h.position.line + 1, column: h.position.character + 1 } })), dispose() {} };
     },
   });
   monaco.languages.registerDocumentSymbolProvider('blockcfg', {
-    async provideDocumentSymbols() {
+    async provideDocumentSymbols(m) {
       const convert = (s) => ({ name: s.name, detail: s.detail || '', kind: monaco.languages.SymbolKind.Function,
         range: toRange(s.range), selectionRange: toRange(s.selectionRange), tags: [],
         children: (s.children || []).map(convert) });
-      return ((await lsp('textDocument/documentSymbol', { textDocument: { uri } })) || []).map(convert);
+      return ((await lsp('textDocument/documentSymbol', { textDocument: { uri: uriOf(m) } })) || []).map(convert);
     },
   });
 }
@@ -684,16 +966,21 @@ function notice(text, link, lasting = false) {
   bar.hidden = false;
 }
 
-// The language server of a new worker, with the script open in it; a
-// start overtaken by a newer worker goes no further.
+// The language server of a new worker, with the scripts open in it, in
+// one workspace folder, so that it checks them together; a start
+// overtaken by a newer worker goes no further.
 async function startServer() {
   const generation = workerGeneration;
-  await lsp('initialize', { processId: null, rootUri: null, capabilities: { general: { positionEncodings: ['utf-16'] } },
+  await lsp('initialize', { processId: null, rootUri: 'file:///work',
+    workspaceFolders: [{ uri: 'file:///work', name: 'work' }],
+    capabilities: { general: { positionEncodings: ['utf-16'] } },
     initializationOptions: { diagnosticReference: new URL('diagnostics.html', location.href).href, warnings: checkerFlags() } });
   if (generation !== workerGeneration) return false;
   await lsp('initialized', {}, true);
-  await lsp('textDocument/didOpen', { textDocument: { uri, languageId: 'blockcfg', version: ++version, text: model.getValue() } },
-    true);
+  for (const script of scripts) {
+    script.changed = false;
+    await openScript(script);
+  }
   return generation === workerGeneration;
 }
 
@@ -772,12 +1059,21 @@ async function start() {
   }
   if (missing.length > 0) notice(`The playground works without ${missing.join(' and ')}, which did not load.`, null, true);
   registerProviders();
-  const stored = shared ? null : storedScript();
-  if (stored !== null && stored !== examples['demo.src']) menu.value = '';
-  model = monaco.editor.createModel(shared ? shared.source : stored !== null ? stored : examples['demo.src'], 'blockcfg',
-    monaco.Uri.parse(uri));
+  // The shared scripts, or those kept, or the demo; a script without a
+  // name (a link or a visit of the time when the page held one script) is
+  // named by the field.
+  const stored = shared ? null : storedScripts();
+  const opened = shared || stored || { scripts: [{ name: null, source: examples['demo.src'] }], current: 0 };
+  if (stored && (stored.scripts.length > 1 || stored.scripts[0].source !== examples['demo.src'])) menu.value = '';
+  for (const { name: given, source } of opened.scripts) {
+    let scriptName = validName(given) && !scriptNamed(given) ? given : name();
+    for (let n = 2; scriptNamed(scriptName); n++) scriptName = `script${n}.src`;
+    addScript(scriptName, source);
+  }
+  current = Math.min(Math.max(0, opened.current || 0), scripts.length - 1);
+  $('script-name').value = scripts[current].name;
   editor = monaco.editor.create($('editor'), {
-    model, theme: darkQuery.matches ? 'blockcfg-dark' : 'blockcfg', automaticLayout: true, minimap: { enabled: false }, insertSpaces: true, tabSize: 2,
+    model: scripts[current].model, theme: darkQuery.matches ? 'blockcfg-dark' : 'blockcfg', automaticLayout: true, minimap: { enabled: false }, insertSpaces: true, tabSize: 2,
     renderWhitespace: 'all', unicodeHighlight: { invisibleCharacters: true, ambiguousCharacters: true },
     formatOnType: true,
     // Enter ends a line that is typed whole ("else"), and takes a
@@ -785,11 +1081,21 @@ async function start() {
     acceptSuggestionOnEnter: 'smart',
   });
   applyTheme();
-  // What the writer types while the translator loads is kept at once.
-  const keeping = model.onDidChangeContent(() => keep(model.getValue()));
+  showScriptTabs();
   await startServerPatiently();
-  keeping.dispose();
-  model.onDidChangeContent(() => schedule());
+  serving = true;
+  $('add-script').onclick = newScript;
+  $('remove-script').onclick = removeScript;
+  // Only where the writer moves the cursor: typing or a new text leaves
+  // the shown file as it is.
+  editor.onDidChangeCursorPosition((event) => {
+    if (event.reason === monaco.editor.CursorChangeReason.Explicit) linkCursor(event.position.lineNumber);
+  });
+  $('file').addEventListener('click', (event) => {
+    const span = event.target.closest('.from');
+    if (span) goToSourceOf(span);
+  });
+  $('file').addEventListener('keydown', fileKeys);
   for (const id of ['exec', 'output', 'script-name']) $(id).addEventListener('input', () => schedule());
   $('script-name').addEventListener('input', sayName);
   $('flags').addEventListener('change', applyFlags);
@@ -798,7 +1104,7 @@ async function start() {
   $('drop-fixes').onclick = () => endFixing(false);
   $('report').addEventListener('change', showReport);
   $('copy-file').onclick = async () => {
-    const file = translation.files[Math.min(shownTab, translation.files.length - 1)];
+    const file = shownFile();
     if (!file) return;
     try {
       await navigator.clipboard.writeText(new TextDecoder().decode(file.bytes));
@@ -811,8 +1117,9 @@ async function start() {
   let shown = menu.value;
   menu.onchange = () => {
     if (examples[menu.value] === undefined) return;
-    const current = model.getValue();
-    const own = !Object.values(examples).includes(current) && current.trim() !== '';
+    const { model } = scripts[current];
+    const text = model.getValue();
+    const own = !Object.values(examples).includes(text) && text.trim() !== '';
     if (own && !confirm(`Replace your script with the example ${menu.value}? Your script is not kept.`)) {
       menu.value = shown;
       return;
@@ -882,7 +1189,7 @@ function watchForNewVersions(registration) {
     reload.id = 'reload';
     reload.textContent = 'Reload, keeping the script';
     reload.onclick = () => {
-      keep(model.getValue());
+      keep();
       navigator.serviceWorker.addEventListener('controllerchange', () => location.reload());
       waiting.postMessage('take-over');
     };
@@ -902,5 +1209,5 @@ if (/Mac/.test(navigator.platform)) $('tab-hint').firstElementChild.insertAdjace
 
 // What the browser test reads and drives.
 window.playground = { ready: false, monaco, get editor() { return editor; }, get translation() { return translation; },
-  ask, lsp, get restarts() { return restarts; } };
+  get scripts() { return scripts; }, ask, lsp, get restarts() { return restarts; } };
 start().catch((e) => failed(String(e && e.message ? e.message : e)));

@@ -1,8 +1,8 @@
 // The page's worker: the WebAssembly build of the programs, answering the
 // page's messages in order. A language server message is handed to the real
-// server; a translation writes the script into a fresh folder of the
-// in-memory file system, runs the real translator there, and sends back its
-// status, its messages and every file it wrote.
+// server; a translation writes the scripts into a fresh folder of the
+// in-memory file system, runs the real translator there on each, and sends
+// back their statuses, their messages and every file they wrote.
 /* global importScripts, createPlayground */
 'use strict';
 // Where the module cannot be loaded, the page is told, and shows why.
@@ -117,24 +117,35 @@ function naturalOrder(a, b) {
   return x.length - y.length;
 }
 
-// The script in /work, where the programs run, as the command line finds it.
-function putScript(FS, { name, source }) {
+// The scripts in /work, where the programs run, as the command line finds
+// them.
+function putScripts(FS, scripts) {
   try { FS.mkdir('/work'); } catch (e) { /* there already */ }
-  FS.writeFile(`/work/${name}`, source);
+  for (const { name, source } of scripts) FS.writeFile(`/work/${name}`, source);
   FS.chdir('/work');
 }
 
-function translate(module, { name, source, execPrefix, outputPrefix }) {
+// A request's scripts: several, or the one it names.
+const scriptsOf = (request) => request.scripts || [{ name: request.name, source: request.source }];
+
+// Each script translated in turn in one folder, as a shell runs blockcfg
+// on them one after another: its status and messages, and every file the
+// runs wrote, with where each function file's lines come from.
+function translate(module, request) {
+  const { execPrefix, outputPrefix } = request;
+  const scripts = scriptsOf(request);
   const FS = module.FS;
   try { FS.mkdir('/work'); } catch (e) { /* there already */ }
   removeBelow(FS, '/work');
   for (const path of writtenOutside) try { FS.unlink(path); } catch (e) { /* gone already */ }
   writtenOutside = [];
-  FS.writeFile(`/work/${name}`, source);
+  putScripts(FS, scripts);
   makeFolders(FS, outputPrefix);
-  FS.chdir('/work');
-  const result = run(module, 'blockcfg', [name, execPrefix, outputPrefix]);
-  // Every file the run wrote begins with the output prefix, in the folder
+  const runs = scripts.map(({ name }) => {
+    const result = run(module, 'blockcfg', [name, execPrefix, outputPrefix]);
+    return { name, status: result.status, messages: result.stderr };
+  });
+  // Every file the runs wrote begins with the output prefix, in the folder
   // it names, wherever that is; each is shown under the path the run gave
   // it.
   const folder = resolveFolder(outputPrefix);
@@ -143,14 +154,39 @@ function translate(module, { name, source, execPrefix, outputPrefix }) {
   const files = [];
   let names = [];
   try { names = FS.readdir(folder); } catch (e) { /* no folder: nothing written */ }
+  const sources = new Set(scripts.map(({ name }) => `/work/${name}`));
   for (const entry of names.sort(naturalOrder)) {
     const full = `${folder === '/' ? '' : folder}/${entry}`;
     if (!entry.startsWith(start) || !entry.endsWith('.cfg') || FS.isDir(FS.stat(full).mode)) continue;
-    if (full === `/work/${name}`) continue;
+    if (sources.has(full)) continue;
     files.push({ path: given + entry, bytes: FS.readFile(full) });
     if (!full.startsWith('/work/')) writtenOutside.push(full);
   }
-  return { status: result.status, messages: result.stderr, files };
+  linkLines(module, scripts, given + start, files);
+  const failed = runs.find((r) => r.status !== 0);
+  return { status: failed ? failed.status : 0, messages: runs.map((r) => r.messages).join(''), files, runs };
+}
+
+// The base name the translator gives a script's files: its name without
+// the last extension.
+const baseName = (name) => (name.includes('.') ? name.slice(0, name.lastIndexOf('.')) : name);
+
+// Each file's lines, where they come from: `sources[i]` is the script
+// and the line (from 0) that line i of the file stands for, or null. A
+// function file was written last by the last function of its name that
+// the runs reached; an index file's lines stand for its script's headers.
+function linkLines(module, scripts, stem, files) {
+  const byPath = new Map(files.map((file) => [file.path, file]));
+  for (const { name, source } of scripts) {
+    const base = baseName(name);
+    const { functions } = call(module, 'playground_lines', JSON.stringify({ source }));
+    const index = byPath.get(`${stem}${base}.cfg`);
+    if (index) index.sources = functions.map((f) => ({ script: name, line: f.header }));
+    for (const f of functions) {
+      const file = byPath.get(`${stem}${base}_${f.name}.cfg`);
+      if (file) file.sources = f.lines.map((line) => (line < 0 ? null : { script: name, line }));
+    }
+  }
 }
 
 // A request that fails inside the module (a trap, which leaves the module
@@ -176,17 +212,20 @@ function answer(module, request) {
   } else if (kind === 'format') {
     // blockcfg-fmt on the script as the command line runs it, for what it
     // says when it leaves the script as it is.
-    putScript(module.FS, request);
+    putScripts(module.FS, scriptsOf(request));
     self.postMessage({ id, result: run(module, 'blockcfg-fmt', [request.name]) });
   } else if (kind === 'fix') {
-    // blockcfg-check --fix on the script: first the diff of what it would
-    // change, then the fixed script itself.
-    putScript(module.FS, request);
-    const diff = run(module, 'blockcfg-check', [...request.flags, '--fix', '--diff', request.name]);
-    const applied = run(module, 'blockcfg-check', [...request.flags, '--fix', request.name]);
-    const fixed = module.FS.readFile(`/work/${request.name}`, { encoding: 'utf8' });
-    self.postMessage({ id, diff, applied, fixed });
+    // blockcfg-check --fix on the scripts: first the diff of what it would
+    // change, then the fixed scripts themselves.
+    const scripts = scriptsOf(request);
+    const names = scripts.map(({ name }) => name);
+    putScripts(module.FS, scripts);
+    const diff = run(module, 'blockcfg-check', [...request.flags, '--fix', '--diff', ...names]);
+    const applied = run(module, 'blockcfg-check', [...request.flags, '--fix', ...names]);
+    const fixed = names.map((name) => module.FS.readFile(`/work/${name}`, { encoding: 'utf8' }));
+    self.postMessage({ id, diff, applied, fixed: request.scripts ? fixed : fixed[0] });
   } else if (kind === 'run') {
+    if (request.scripts) putScripts(module.FS, request.scripts);
     self.postMessage({ id, result: run(module, request.program, request.args) });
   }
 }
