@@ -1,5 +1,6 @@
 #include "check/fix_engine.h"
 
+#include <algorithm>
 #include <map>
 
 #include "check/checker.h"
@@ -97,6 +98,14 @@ check_result check_text(const std::string& text, std::string_view path) {
 // costs a check of the whole source, so a round tries this many at most.
 constexpr std::size_t single_tries = 64;
 
+// The bytes the rounds may check, all told: a mistake that stops the
+// translator hides those after it, so that mending a script takes a round
+// for each, and a script of many such would cost as many checks of the
+// whole. Far more than any written script takes (a thousand rounds of a
+// 64 KB script); past it, what is left is reported and a second --fix
+// goes on.
+std::size_t check_budget(std::size_t size) { return std::max<std::size_t>(std::size_t{64} << 20, 64 * size); }
+
 }  // namespace
 
 namespace {
@@ -109,7 +118,15 @@ bool tried(const diagnostic& d, const source_fix& fix, const std::set<std::strin
 // Rounds of the fixes up to `most`, until none is left or none helps.
 void fix_rounds(fixed_source& out, const std::set<std::string, std::less<>>& disabled, std::string_view path,
                 applicability most) {
-    for (int round = 0; round < 16; ++round) {
+    // Each round that is kept is better than the last: the translator
+    // reads further, or as far with fewer diagnostics; so the rounds end,
+    // and they go on until none is left or none helps.
+    std::size_t budget = check_budget(out.text.size());
+    auto spend = [&](const std::string& text) {
+        budget -= std::min(budget, text.size() + 1);
+        return budget > 0;
+    };
+    while (spend(out.text)) {
         std::vector<source_fix> fixes;
         for (const diagnostic& d : out.result.diagnostics)
             for (const source_fix& fix : d.fixes)
@@ -136,7 +153,7 @@ void fix_rounds(fixed_source& out, const std::set<std::string, std::less<>>& dis
         });
         std::size_t kept = 0, tried = 0, limit = out.text.size() + 1;
         for (const source_fix& fix : fixes) {
-            if (fix.edits.back().to >= limit || ++tried > single_tries) continue;
+            if (fix.edits.back().to >= limit || ++tried > single_tries || !spend(out.text)) continue;
             candidate = out.text;
             edits.clear();
             apply_fixes(candidate, {fix}, nullptr, &edits);

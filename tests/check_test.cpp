@@ -317,12 +317,29 @@ TEST(check_fix, every_fix_repairs_its_warning) {
     }
 }
 
+// A mistake that stops the translator hides the next: each fix reveals
+// one more, and one --fix mends them all, however many there are.
+TEST(check_fix, mends_mistakes_each_hidden_by_the_one_before) {
+    std::string text, meant;
+    for (int i = 0; i < 40; ++i) {
+        std::string body = "{\n  say " + std::to_string(i) + "\n}\n";
+        text += "function f" + std::to_string(i) + "\n{\n  SP_SC_FLOW_IF ready\n  " + body + "}\n";
+        meant += "function f" + std::to_string(i) + "\n{\n  sp_sc_flow_if ready\n  " + body + "}\n";
+    }
+    fixed_source fixed = fix_source(text);
+    EXPECT_EQ(fixed.text, meant);
+    EXPECT_EQ(fixed.fixes, 40u);
+    EXPECT_EQ(fix_guarantee_broken(text), "");
+}
+
 // Inputs the fuzzer found, each once a broken promise of --fix, as the
 // fuzz target holds it: a fix that opened a block let the translator read
 // further but took a clean function after it into the block; a suggested
 // fix, made in the round of the certain one that opened a block, renamed
 // the call of that block; a fixed keyword let the translator read on to a
-// second function of a clean one's name, which is reported.
+// second function of a clean one's name, which is reported; seventeen
+// mistakes, each hidden by the one before, took more rounds than --fix
+// then allowed, so that fixing again changed the text.
 TEST(check_fix, keeps_its_promise_on_what_the_fuzzer_found) {
     for (const std::string& name : case_names(fs::path(CHECK_CASES) / "fuzz", ".src")) {
         std::string text = read_file(fs::path(CHECK_CASES) / "fuzz" / (name + ".src"));
