@@ -38,7 +38,7 @@ BENCHMARK_CAPTURE(read_lines, dense_escapes, std::string("  say \"$v%\" \"$v%\" 
 void write_sequences(benchmark::State& state) {
     std::string source;
     for (int i = 0; i < 10000; ++i) source += "set_text arg" + std::to_string(i) + "\n";
-    statement_list statements{source.data(), {}, {}};
+    statement_list statements{source.data()};
     for (std::size_t at = 0, end; at < source.size(); at = end + 1) {
         end = source.find('\n', at);
         append_statement(statements, std::string_view(source).substr(at, end - at));

@@ -142,14 +142,29 @@ namespace {
     return o + q.length;
 }
 
-[[gnu::target("ssse3")]] char* escape_by_shuffles(const char*& p, const char* end, char* o) {
+// The last bytes of a text, fewer than sixteen and no zero among them: the
+// quads they fill, each advancing by what it became. The bytes of the last
+// quad past the text are no special ones, each taken as one byte: they are
+// taken back, and the next store overwrites them.
+[[gnu::target("ssse3")]] inline char* shuffle_last_quads(__m128i bytes, unsigned special, unsigned count, char* o) {
+    const __m128i quads[4] = {bytes, _mm_srli_si128(bytes, 4), _mm_srli_si128(bytes, 8), _mm_srli_si128(bytes, 12)};
+    for (unsigned q = 0; 4 * q < count; ++q) o = shuffle_quad(quads[q], special >> (4 * q), o);
+    return o - (4 - count % 4) % 4;
+}
+
+[[gnu::target("ssse3")]] char* escape_by_shuffles_from(const char*& p, const char* end, char* o) {
     byte_scan::chunk next;
     while (p < end && byte_scan::load_up_to(p, end, next)) {
         unsigned special = byte_scan::special_mask(next.bytes) & next.valid;
         if (took_plain_chunk(p, o, next, special)) continue;
         unsigned zeros = byte_scan::mask_of(_mm_cmpeq_epi8(next.bytes, _mm_setzero_si128())) & next.valid;
-        if (next.count < 16 || zeros) {
+        if (zeros) {
             if (!expand_chunk(p, o, next, special)) return o;
+            continue;
+        }
+        if (next.count < 16) {
+            o = shuffle_last_quads(next.bytes, special, static_cast<unsigned>(next.count), o);
+            p += next.count;
             continue;
         }
         o = shuffle_quad(next.bytes, special, o);
@@ -159,6 +174,16 @@ namespace {
         p += 16;
     }
     return expand_rest(p, end, o);
+}
+
+// The position is a local while the bytes are stored: through the
+// caller's reference, every store of a char would make the compiler read it
+// again from memory, since a char store may change any object.
+[[gnu::target("ssse3")]] char* escape_by_shuffles(const char*& p, const char* end, char* o) {
+    const char* at = p;
+    o = escape_by_shuffles_from(at, end, o);
+    p = at;
+    return o;
 }
 
 const bool can_shuffle = platform::cpu_can_shuffle();

@@ -210,7 +210,8 @@ TEST_F(translate_source_test, a_source_cut_short_under_the_walk_is_a_read_error)
 // statement list cannot be allocated; the function translated before it
 // must be on disk all the same.
 TEST_F(translate_source_test, memory_exhaustion_is_a_clean_failure) {
-    // Eight million statements take 128 MB of bookkeeping, past the cap.
+    // Eight million statements take 16 MB of bookkeeping beside the 16 MB
+    // of the mapped source, past the cap.
     std::string source = "function a\n{\n  x\n}\nfunction b\n{\n";
     for (int i = 0; i < (8 << 20); ++i) source += "x\n";
     source += "}\n";
@@ -222,7 +223,7 @@ TEST_F(translate_source_test, memory_exhaustion_is_a_clean_failure) {
     if (child == 0) {
         long pages = 0;
         std::ifstream("/proc/self/statm") >> pages;
-        rlim_t limit = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (rlim_t{96} << 20);
+        rlim_t limit = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (rlim_t{24} << 20);
         rlimit cap{limit, limit};
         ::setrlimit(RLIMIT_AS, &cap);
         std::FILE* messages = std::fopen((work / "messages").c_str(), "w");

@@ -7,54 +7,101 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
-// One statement of a block. A statement line stays where it stands in the
-// source, raw, and is escaped only as its definition is written, so that
-// its bytes are copied once, into the output; a control statement, which the
-// walk builds, is held escaped in the list's own text.
-struct statement_node {
-    std::size_t at;    // the text's offset: in the source, or in the list's own text
-    std::size_t size;  // its length, with built_text set for a text of the list's own
-
-    static constexpr std::size_t built_text = ~(~std::size_t{0} >> 1);
-};
-
-// A block's statements in source order, in one vector reused from block to
+// A block's statements in source order. A statement line stays where it
+// stands in the source, raw, and is escaped only as its definition is
+// written, so that its bytes are copied once, into the output; a control
+// statement, which the walk builds, is held escaped in the list's own text.
+// The list is packed, a few bytes a statement, and reused from block to
 // block, so that a block of a million statements costs linear time and
-// little more memory than its source lines.
+// little memory beside the source: each statement is a varint of its size
+// shifted left once, the low bit set for a built one, and a raw one then a
+// varint of the gap from the end of the raw statement before it (from the
+// source's start for the first). A block's raw lines come in source order,
+// so no gap is negative.
 struct statement_list {
     const char* source = nullptr;  // the source's data, where raw lines stand
-    std::vector<statement_node> nodes;
-    std::string built;  // the escaped texts of built statements, one after another
+    std::string packed{};
+    std::size_t count = 0;
+    std::size_t raw_end = 0;  // where the last raw statement ends in the source
+    std::string built{};      // the escaped texts of built statements, one after another
 };
 
 inline void clear_statements(statement_list& list) {
-    list.nodes.clear();
+    list.packed.clear();
     list.built.clear();
+    list.count = 0;
+    list.raw_end = 0;
 }
 
-// Doubles the room for nodes; past a few megabytes, in huge pages where the
-// system grants them, since the page faults of a block of a million
-// statements took a third of its time.
-void grow_statement_nodes(std::vector<statement_node>& nodes);
+namespace statement_packing {
 
-inline void append_node(statement_list& list, statement_node node) {
-    if (list.nodes.size() == list.nodes.capacity()) [[unlikely]]
-        grow_statement_nodes(list.nodes);
-    list.nodes.push_back(node);
+inline char* put_varint(char* out, std::size_t value) {
+    while (value >= 0x80) {
+        *out++ = static_cast<char>(value | 0x80);
+        value >>= 7;
+    }
+    *out++ = static_cast<char>(value);
+    return out;
 }
+
+inline std::size_t get_varint(const char*& in) {
+    std::size_t value = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        auto byte = static_cast<unsigned char>(*in++);
+        value |= static_cast<std::size_t>(byte & 0x7F) << shift;
+        if (byte < 0x80) return value;
+    }
+}
+
+}  // namespace statement_packing
 
 // A raw line of the source that `list.source` holds.
 inline void append_statement(statement_list& list, std::string_view raw_line) {
-    append_node(list, {static_cast<std::size_t>(raw_line.data() - list.source), raw_line.size()});
+    auto at = static_cast<std::size_t>(raw_line.data() - list.source);
+    char bytes[20];
+    char* end = statement_packing::put_varint(bytes, raw_line.size() << 1);
+    end = statement_packing::put_varint(end, at - list.raw_end);
+    list.packed.append(bytes, static_cast<std::size_t>(end - bytes));
+    list.raw_end = at + raw_line.size();
+    ++list.count;
 }
 
 // A text already escaped, which the list keeps a copy of.
 inline void append_built_statement(statement_list& list, std::string_view escaped) {
-    append_node(list, {list.built.size(), escaped.size() | statement_node::built_text});
+    char bytes[10];
+    char* end = statement_packing::put_varint(bytes, escaped.size() << 1 | 1);
+    list.packed.append(bytes, static_cast<std::size_t>(end - bytes));
     list.built += escaped;
+    ++list.count;
 }
+
+// One statement of a list, as its reader gives it: the raw line in the
+// source, or the built text in the list's own.
+struct listed_statement {
+    bool built;
+    std::string_view text;
+};
+
+// Reads a list's statements in order.
+struct statement_reader {
+    const statement_list& list;
+    const char* at = list.packed.data();
+    std::size_t raw_end = 0;
+    std::size_t built_at = 0;
+
+    listed_statement next() {
+        std::size_t head = statement_packing::get_varint(at);
+        std::size_t size = head >> 1;
+        if (head & 1) {
+            built_at += size;
+            return {true, std::string_view(list.built).substr(built_at - size, size)};
+        }
+        std::size_t from = raw_end + statement_packing::get_varint(at);
+        raw_end = from + size;
+        return {false, std::string_view(list.source + from, size)};
+    }
+};
 
 // The console commands that leave the block's statements, one per line, in
 // the host variable `block_name`, handed to `out`, which has two members:
@@ -81,15 +128,16 @@ void put_definition_sequence(Sink& out, std::string_view block_name, const state
     std::size_t head_size = line.size();
     line.append(16, ' ');
     std::string_view head(line.data(), head_size);
-    const statement_node* last = statements.nodes.data() + statements.nodes.size();
-    for (const statement_node* node = statements.nodes.data(); node != last; ++node) {
-        std::string_view tail = node + 1 == last ? last_end : other_end;
-        if (node->size & statement_node::built_text) {
+    statement_reader reader{statements};
+    for (std::size_t i = 0; i < statements.count; ++i) {
+        std::string_view tail = i + 1 == statements.count ? last_end : other_end;
+        listed_statement statement = reader.next();
+        if (statement.built) {
             out.text(head);
-            out.text(std::string_view(statements.built).substr(node->at, node->size & ~statement_node::built_text));
+            out.text(statement.text);
             out.text(tail);
         } else {
-            out.line(head, std::string_view(statements.source + node->at, node->size), tail);
+            out.line(head, statement.text, tail);
         }
     }
     out.text("sp_sc_cvar_unescape ");

@@ -83,11 +83,13 @@ void definition_sources(const outline& blocks, const outline_block& block, const
     for (std::size_t child : block.children)
         if (blocks.blocks[child].opener != "else") controls.push_back(lines.of(blocks.blocks[child].opener_at));
     std::size_t control = 0;
-    for (const statement_node& node : block.statements.nodes) {
-        if (node.size & statement_node::built_text)
+    statement_reader reader{block.statements};
+    for (std::size_t i = 0; i < block.statements.count; ++i) {
+        listed_statement statement = reader.next();
+        if (statement.built)
             out.push_back(control < controls.size() ? controls[control++] : -1);
         else
-            out.push_back(lines.of(static_cast<std::size_t>(block.statements.source + node.at - text.data())));
+            out.push_back(lines.of(static_cast<std::size_t>(statement.text.data() - text.data())));
     }
     out.push_back(lines.of(block.close_at));
     out.push_back(-1);
