@@ -139,6 +139,14 @@ const markers = (page) => page.evaluate(() => window.playground.monaco.editor.ge
   .map((m) => ({ code: m.code && m.code.value !== undefined ? m.code.value : m.code, link: m.code && m.code.target ? m.code.target.toString(true) : '',
     line: m.startLineNumber, column: m.startColumn, severity: m.severity })));
 
+// Runs the editor's `action` with the cursor at the line and column.
+const runAt = (page, line, column, action) => page.evaluate(([l, c, a]) => {
+  const editor = window.playground.editor;
+  editor.focus();
+  editor.setPosition({ lineNumber: l, column: c });
+  editor.trigger('test', a, null);
+}, [line, column, action]);
+
 // Does `action` and waits for the page's next check and translation.
 async function andRefreshed(page, action) {
   const before = await page.evaluate(() => window.playground.lastRefresh.version);
@@ -338,12 +346,7 @@ test('definition, rename, completion and the blocks\' names in the editor', asyn
   const script = 'function menu\n{\n  sp_sc_flow_if ready\n  {\n    sp_sc_exec_cvar hud_flash\n  }\n}\n' +
     'function hud_flash\n{\n  say flash\n}\n';
   await setText(page, script);
-  const run = (line, column, action) => page.evaluate(([l, c, a]) => {
-    const editor = window.playground.editor;
-    editor.focus();
-    editor.setPosition({ lineNumber: l, column: c });
-    editor.trigger('test', a, null);
-  }, [line, column, action]);
+  const run = (line, column, action) => runAt(page, line, column, action);
   await run(5, 24, 'editor.action.revealDefinition');
   await page.waitForFunction(() => window.playground.editor.getPosition().lineNumber === 8);
 
@@ -840,12 +843,7 @@ test('several scripts at once: translated in turn, checked together, shared and 
   fs.rmSync(folder, { recursive: true });
 
   // Go to definition from one script leads into the other.
-  const run = (line, column, action) => page.evaluate(([l, c, a]) => {
-    const editor = window.playground.editor;
-    editor.focus();
-    editor.setPosition({ lineNumber: l, column: c });
-    editor.trigger('test', a, null);
-  }, [line, column, action]);
+  const run = (line, column, action) => runAt(page, line, column, action);
   await page.click('#scripts [role=tab] >> text=b.src');
   await run(4, 20, 'editor.action.revealDefinition');
   await page.waitForFunction(() => window.playground.editor.getModel().uri.path === '/work/a.src');
