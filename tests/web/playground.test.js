@@ -601,7 +601,7 @@ test('a phone switches between the script, its problems and the files', async ()
   for (const view of ['script', 'problems', 'files']) {
     await page.tap(`#views button[data-view=${view}]`);
     const small = await page.evaluate(() => [...document.querySelectorAll(
-      'header button, header select, header input, header a, header label, #views button, .tab, #copy-file, #problems button, #outline button')]
+      'header button, header select, header input, header a, header label, #views button, .tab, #copy-file, #problems button, #outline button, #scripts-bar button')]
       .filter((e) => e.offsetParent !== null && e.type !== 'checkbox')
       .map((e) => ({ what: e.id || e.textContent.trim().slice(0, 20), height: e.getBoundingClientRect().height }))
       .filter((e) => e.height < 44));
