@@ -5,10 +5,8 @@
 // on a slow link the module does not share the link with it: the editor
 // comes as soon as it would have, the translation long before. It takes the
 // worker over and shows the page as it works.
-import { decodeShared, validName } from './share.js';
+import { decodeShared, validName, keptScripts } from './share.js';
 
-const storageKey = 'blockcfg-playground-script';
-const scriptsKey = 'blockcfg-playground-scripts';
 const $ = (id) => document.getElementById(id);
 const worker = new Worker('./worker.js');
 // What the worker says before the page takes it over, for the page.
@@ -62,13 +60,8 @@ async function firstScripts() {
   const shared = await decodeShared(location.hash);
   if (shared && !shared.broken) return shared;
   const prefixes = { execPrefix: $('exec').value, outputPrefix: $('output').value };
-  try {
-    const first = localStorage.getItem(storageKey);
-    const all = JSON.parse(localStorage.getItem(scriptsKey) || 'null');
-    if (first !== null && all && Array.isArray(all.scripts) && all.scripts.length && all.scripts[0].source === first)
-      return { scripts: all.scripts, ...prefixes };
-    if (first !== null) return { scripts: [{ name: null, source: first }], ...prefixes };
-  } catch (e) { /* none kept */ }
+  const kept = keptScripts();
+  if (kept) return { scripts: kept.scripts, ...prefixes };
   const examples = await fetch('./examples.json').then((r) => (r.ok ? r.json() : {})).catch(() => ({}));
   return examples['demo.src'] === undefined ? null : { scripts: [{ name: null, source: examples['demo.src'] }], ...prefixes };
 }

@@ -40,7 +40,7 @@ import 'monaco-editor/editor/contrib/suggest/browser/suggestController.js';
 import * as vsctm from 'vscode-textmate';
 import * as oniguruma from 'vscode-oniguruma';
 import { zipFiles } from './zip.js';
-import { encodeShared, decodeShared, validName } from './share.js';
+import { encodeShared, decodeShared, validName, keptScripts, storageKey, scriptsKey } from './share.js';
 
 self.MonacoEnvironment = { getWorkerUrl: () => './editor.worker.js' };
 
@@ -701,37 +701,23 @@ async function showReport() {
     + `${result.stdout}${result.stderr}`;
 }
 
-// The scripts kept for the next visit: the first under the key a single
-// script has always been kept by, and all of them, with their names and
-// the one shown. Where the browser refuses (storage full or turned off)
-// the writer is told once how else to keep them.
-const storageKey = 'blockcfg-playground-script';
-const scriptsKey = 'blockcfg-playground-scripts';
+// The scripts kept for the next visit, under the keys that share.js reads
+// them by, so that no text is kept twice. Where the
+// browser refuses (storage full or turned off) the writer is told once how
+// else to keep them.
 let keepingRefused = false;
 function keep() {
   try {
-    localStorage.setItem(storageKey, scripts[0].model.getValue());
-    localStorage.setItem(scriptsKey, JSON.stringify({ scripts: sources(), current }));
+    const [first, ...others] = sources();
+    localStorage.setItem(storageKey, first.source);
+    localStorage.setItem(scriptsKey, JSON.stringify({ names: scripts.map((t) => t.name),
+      others: others.map((t) => t.source), firstLength: first.source.length, current }));
     keepingRefused = false;
   } catch (e) {
     if (keepingRefused) return;
     keepingRefused = true;
     notice('This browser does not keep your script (its storage is full or turned off): '
       + 'share a link or download the files to keep it.', null, true);
-  }
-}
-
-// What the last visit kept: every script where the two keys agree on the
-// first, else the one script of the older key; null where nothing is kept.
-function storedScripts() {
-  try {
-    const first = localStorage.getItem(storageKey);
-    if (first === null) return null;
-    const all = JSON.parse(localStorage.getItem(scriptsKey) || 'null');
-    if (all && Array.isArray(all.scripts) && all.scripts.length && all.scripts[0].source === first) return all;
-    return { scripts: [{ name: null, source: first }], current: 0 };
-  } catch (e) {
-    return null;
   }
 }
 
@@ -1062,7 +1048,7 @@ async function start() {
   // The shared scripts, or those kept, or the demo; a script without a
   // name (a link or a visit of the time when the page held one script) is
   // named by the field.
-  const stored = shared ? null : storedScripts();
+  const stored = shared ? null : keptScripts();
   const opened = shared || stored || { scripts: [{ name: null, source: examples['demo.src'] }], current: 0 };
   if (stored && (stored.scripts.length > 1 || stored.scripts[0].source !== examples['demo.src'])) menu.value = '';
   for (const { name: given, source } of opened.scripts) {
@@ -1070,7 +1056,7 @@ async function start() {
     for (let n = 2; scriptNamed(scriptName); n++) scriptName = `script${n}.src`;
     addScript(scriptName, source);
   }
-  current = Math.min(Math.max(0, opened.current || 0), scripts.length - 1);
+  current = Number.isInteger(opened.current) ? Math.min(Math.max(0, opened.current), scripts.length - 1) : 0;
   $('script-name').value = scripts[current].name;
   editor = monaco.editor.create($('editor'), {
     model: scripts[current].model, theme: darkQuery.matches ? 'blockcfg-dark' : 'blockcfg', automaticLayout: true, minimap: { enabled: false }, insertSpaces: true, tabSize: 2,

@@ -22,6 +22,31 @@ function fromBase64Url(text) {
 export const validName = (name) => typeof name === 'string' && name !== '' && !/[\\/]/.test(name)
   && name !== '.' && name !== '..';
 
+// The keys the page keeps the scripts under: the first script's text
+// under the key a single script has always been kept by, and beside it the
+// names, the other scripts and the one shown.
+export const storageKey = 'blockcfg-playground-script';
+export const scriptsKey = 'blockcfg-playground-scripts';
+
+// What the last visit kept ({ scripts: [{ name, source }], current }), or
+// null: every script where the two keys agree, else the one script of the
+// first key (kept by a page that held one script; its name null).
+export function keptScripts() {
+  try {
+    const first = localStorage.getItem(storageKey);
+    if (first === null) return null;
+    const all = JSON.parse(localStorage.getItem(scriptsKey) || 'null');
+    if (all && Array.isArray(all.names) && Array.isArray(all.others) && all.names.length === all.others.length + 1
+      && all.firstLength === first.length && all.others.every((t) => typeof t === 'string')) {
+      const sources = [first, ...all.others];
+      return { scripts: all.names.map((name, i) => ({ name, source: sources[i] })), current: all.current };
+    }
+    return { scripts: [{ name: null, source: first }], current: 0 };
+  } catch (e) {
+    return null;
+  }
+}
+
 const pack = async (text) => toBase64Url(await pipe(new TextEncoder().encode(text), new CompressionStream('deflate-raw')));
 const unpack = async (text) => new TextDecoder('utf-8', { fatal: true })
   .decode(await pipe(fromBase64Url(text), new DecompressionStream('deflate-raw')));
