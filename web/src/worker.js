@@ -223,7 +223,7 @@ function answer(module, request) {
     const diff = run(module, 'blockcfg-check', [...request.flags, '--fix', '--diff', ...names]);
     const applied = run(module, 'blockcfg-check', [...request.flags, '--fix', ...names]);
     const fixed = names.map((name) => module.FS.readFile(`/work/${name}`, { encoding: 'utf8' }));
-    self.postMessage({ id, diff, applied, fixed: request.scripts ? fixed : fixed[0] });
+    self.postMessage({ id, diff, applied, fixed });
   } else if (kind === 'run') {
     if (request.scripts) putScripts(module.FS, request.scripts);
     self.postMessage({ id, result: run(module, request.program, request.args) });
