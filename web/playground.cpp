@@ -18,6 +18,8 @@
 #include "lsp/server.h"
 #include "commands/translate_command.h"
 #include "platform/platform.h"
+#include "syntax/keywords.h"
+#include "syntax/source_lines.h"
 
 // The page's one script lies in no folder of scripts: no walk of folders,
 // so that the standard library's stays out of the module.
@@ -60,28 +62,20 @@ int run(const std::string& program, const std::vector<std::string>& args, std::F
     return 2;
 }
 
-// The line of `text` that holds the offset `at`, from 0.
-struct line_numbers {
-    std::vector<std::size_t> starts{0};
-    explicit line_numbers(std::string_view text) {
-        for (std::size_t at = 0; at < text.size(); ++at)
-            if (text[at] == '\n') starts.push_back(at + 1);
-    }
-    long of(std::size_t at) const {
-        return static_cast<long>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
-    }
-};
+// The line of the source that holds the offset `at`, from 0.
+long line_of(const line_index& lines, std::size_t at) { return static_cast<long>(line_at(lines, at)) - 1; }
 
 // The source lines of one block's definition sequence, line by line: its
 // "zero" line stands for the line that opens the block, each append line
 // for its statement (a conditional or a loop for its own line), the
 // unescape line for the closing "}", the empty line for none.
-void definition_sources(const outline& blocks, const outline_block& block, const line_numbers& lines,
+void definition_sources(const outline& blocks, const outline_block& block, const line_index& lines,
                         std::string_view text, nlohmann::json& out) {
-    out.push_back(lines.of(block.opener_at));
+    out.push_back(line_of(lines, block.opener_at));
     std::vector<long> controls;
     for (std::size_t child : block.children)
-        if (blocks.blocks[child].opener != "else") controls.push_back(lines.of(blocks.blocks[child].opener_at));
+        if (blocks.blocks[child].opener != else_keyword)
+            controls.push_back(line_of(lines, blocks.blocks[child].opener_at));
     std::size_t control = 0;
     statement_reader reader{block.statements};
     for (std::size_t i = 0; i < block.statements.count; ++i) {
@@ -89,9 +83,9 @@ void definition_sources(const outline& blocks, const outline_block& block, const
         if (statement.built)
             out.push_back(control < controls.size() ? controls[control++] : -1);
         else
-            out.push_back(lines.of(static_cast<std::size_t>(statement.text.data() - text.data())));
+            out.push_back(line_of(lines, static_cast<std::size_t>(statement.text.data() - text.data())));
     }
-    out.push_back(lines.of(block.close_at));
+    out.push_back(line_of(lines, block.close_at));
     out.push_back(-1);
 }
 
@@ -147,14 +141,14 @@ const char* playground_lines(const char* request) {
     std::string script = asked.is_object() && asked["source"].is_string() ? asked["source"].get<std::string>() : "";
     std::string_view text(script);
     outline blocks = outline_of(text);
-    line_numbers lines(text);
+    line_index lines = index_lines(text);
     nlohmann::json functions = nlohmann::json::array();
     for (std::size_t function : blocks.cut_short ? std::vector<std::size_t>{} : blocks.functions) {
         nlohmann::json sources = nlohmann::json::array();
         for (std::size_t block : closed_blocks(blocks, function))
             definition_sources(blocks, blocks.blocks[block], lines, text, sources);
         functions.push_back({{"name", blocks.blocks[function].name},
-                             {"header", lines.of(blocks.blocks[function].opener_at)},
+                             {"header", line_of(lines, blocks.blocks[function].opener_at)},
                              {"lines", std::move(sources)}});
     }
     answer = nlohmann::json{{"functions", std::move(functions)}}.dump(-1, ' ', false,

@@ -158,9 +158,7 @@ const shownFiles = (page) => page.evaluate(() => Object.fromEntries(window.playg
   .map((f) => [f.path, String.fromCharCode(...f.bytes)])));
 
 async function setText(page, text) {
-  const before = await page.evaluate(() => window.playground.lastRefresh.version);
-  await page.evaluate((t) => window.playground.editor.getModel().setValue(t), text);
-  await page.waitForFunction((v) => window.playground.lastRefresh.version > v, before);
+  await andRefreshed(page, () => page.evaluate((t) => window.playground.editor.getModel().setValue(t), text));
 }
 
 test('the page marks a mistake where the checker does, fixes it, and translates as the command line', async () => {
@@ -385,9 +383,7 @@ test('outputs outside the script\'s folder are shown and zipped', async () => {
   const native = nativeTranslation(source, 'cfg/', 'out/');
   for (const [prefix, expected] of [['../', ['../demo.cfg', '../demo_f.cfg']], ['/tmp/', ['/tmp/demo.cfg', '/tmp/demo_f.cfg']],
     ['a/../b/', ['a/../b/demo.cfg', 'a/../b/demo_f.cfg']]]) {
-    const before = await page.evaluate(() => window.playground.lastRefresh.version);
-    await page.fill('#output', prefix);
-    await page.waitForFunction((v) => window.playground.lastRefresh.version > v, before);
+    await andRefreshed(page, () => page.fill('#output', prefix));
     const shown = await page.evaluate(() => ({ status: window.playground.translation.status,
       paths: window.playground.translation.files.map((f) => f.path) }));
     assert.deepStrictEqual(shown, { status: 0, paths: expected }, prefix);
@@ -693,9 +689,7 @@ test('fix all shows the diff first and applies the native checker\'s fixes', asy
   await page.waitForSelector('#fixes-bar:not([hidden])');
   assert.strictEqual(await page.textContent('#report-text'), `$ blockcfg-check --fix --diff demo.src\n${diff}`);
   assert.strictEqual(await page.evaluate(() => window.playground.editor.getModel().getValue()), script);
-  const before = await page.evaluate(() => window.playground.lastRefresh.version);
-  await page.click('#apply-fixes');
-  await page.waitForFunction((v) => window.playground.lastRefresh.version > v, before);
+  await andRefreshed(page, () => page.click('#apply-fixes'));
   assert.strictEqual(await page.evaluate(() => window.playground.editor.getModel().getValue()), fixed);
   assert.ok(await page.isHidden('#fixes-bar'));
   await page.click('#fix-all');
@@ -760,9 +754,7 @@ test('many files, copying a file, and the script\'s name', async () => {
   await page.click('#copy-file');
   assert.strictEqual(await page.evaluate(() => navigator.clipboard.readText()), await page.textContent('#file'));
   assert.match(await page.textContent('#notice'), /^Copied /);
-  const before = await page.evaluate(() => window.playground.lastRefresh.version);
-  await page.fill('#script-name', 'menu.src');
-  await page.waitForFunction((v) => window.playground.lastRefresh.version > v, before);
+  await andRefreshed(page, () => page.fill('#script-name', 'menu.src'));
   assert.match(await page.textContent('#command'), /^\$ blockcfg menu\.src /);
   const files = await page.evaluate(() => window.playground.translation.files.map((f) => f.path));
   assert.strictEqual(files[0], 'cfg/menu.cfg');
@@ -775,15 +767,11 @@ test('many files, copying a file, and the script\'s name', async () => {
   // The version the page runs is said, as the programs say it.
   assert.match(await page.textContent('#version'), /^This page runs blockcfg-check \d+\.\d+\.\d+\.$/);
   // A name that is no file name is said, not replaced in silence.
-  const bad = await page.evaluate(() => window.playground.lastRefresh.version);
-  await page.fill('#script-name', 'a/b.src');
-  await page.waitForFunction((v) => window.playground.lastRefresh.version > v, bad);
+  await andRefreshed(page, () => page.fill('#script-name', 'a/b.src'));
   assert.match(await page.textContent('#notice'), /'a\/b\.src' is no file name of its own .* translated as demo\.src/);
   assert.strictEqual(await page.getAttribute('#script-name', 'aria-invalid'), 'true');
   // A name with a space is quoted as a shell takes it.
-  const again = await page.evaluate(() => window.playground.lastRefresh.version);
-  await page.fill('#script-name', 'my menu.src');
-  await page.waitForFunction((v) => window.playground.lastRefresh.version > v, again);
+  await andRefreshed(page, () => page.fill('#script-name', 'my menu.src'));
   assert.match(await page.textContent('#command'), /^\$ blockcfg 'my menu\.src' /);
   await page.fill('#script-name', 'menu.src');
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
@@ -1037,9 +1025,7 @@ test('a keystroke in a 5,000-line script is checked and translated; the time is 
   await setText(page, lines.slice(0, 5000).join('\n'));
   const times = [];
   for (let i = 0; i < 5; i++) {
-    const before = await page.evaluate(() => window.playground.lastRefresh.version);
-    await page.evaluate(() => window.playground.editor.trigger('keyboard', 'type', { text: 'x' }));
-    await page.waitForFunction((v) => window.playground.lastRefresh.version > v, before);
+    await andRefreshed(page, () => page.evaluate(() => window.playground.editor.trigger('keyboard', 'type', { text: 'x' })));
     times.push(await page.evaluate(() => window.playground.lastRefresh.elapsed));
   }
   times.sort((a, b) => a - b);

@@ -366,11 +366,16 @@ let linked = null;  // { script, line }: the source line whose output lines are 
 const linkedLinesLimit = 20000;
 const quoted = (text) => (/^[A-Za-z0-9_./-]+$/.test(text) ? text : `'${text.replace(/'/g, "'\\''")}'`);
 
-function showTranslation() {
+// The files' tabs; choosing one shows it.
+function showFileTabs() {
   fillTablist($('tabs'), translation.files.map((file) => file.path), shownTab, (i) => {
     shownTab = i;
     showTranslation();
   }, 'file');
+}
+
+function showTranslation() {
+  showFileTabs();
   showFile();
   const { execPrefix, outputPrefix } = prefixes();
   const runs = translation.runs && translation.runs.length ? translation.runs
@@ -440,10 +445,7 @@ function linkCursor(lineNumber) {
     const found = translation.files.findIndex(has);
     if (found >= 0) {
       shownTab = found;
-      fillTablist($('tabs'), translation.files.map((file) => file.path), shownTab, (i) => {
-        shownTab = i;
-        showTranslation();
-      }, 'file');
+      showFileTabs();
     }
   }
   showFile();
@@ -622,12 +624,15 @@ async function renameShown() {
 // shown is the page's own measure of a keystroke.
 async function refresh(changeTime) {
   if (scripts[current].name !== name()) await renameShown();
-  const changes = scripts.filter((script) => script.changed).map((script) => {
+  // The scripts' texts, read once for all that this run does with them.
+  const given = sources();
+  const changes = scripts.flatMap((script, i) => {
+    if (!script.changed) return [];
     script.changed = false;
-    return lsp('textDocument/didChange', { textDocument: { uri: uriOf(script.model), version: ++version },
-      contentChanges: [{ text: script.model.getValue() }] }, true);
+    return [lsp('textDocument/didChange', { textDocument: { uri: uriOf(script.model), version: ++version },
+      contentChanges: [{ text: given[i].source }] }, true)];
   });
-  const [result] = await Promise.all([ask({ kind: 'translate', scripts: sources(), ...prefixes() }), ...changes]);
+  const [result] = await Promise.all([ask({ kind: 'translate', scripts: given, ...prefixes() }), ...changes]);
   if (result.crashed) return;  // the new worker runs it again
   translation = result.translation;
   showDiagnostics();
@@ -636,9 +641,9 @@ async function refresh(changeTime) {
   $('timing').textContent = `checked and translated in ${elapsed.toFixed(1)} ms`;
   window.playground.lastRefresh = { elapsed, version: ++refreshes, shownAt: performance.now() };
   lsp('textDocument/documentSymbol', { textDocument: { uri: uriOf(scripts[current].model) } }).then(showOutline);
-  showReport();
-  history.replaceState(null, '', await encodeShared({ scripts: sources(), ...prefixes() }));
-  keep();
+  showReport(given);
+  history.replaceState(null, '', await encodeShared({ scripts: given, ...prefixes() }));
+  keep(given);
 }
 
 // The checker's flags, as on its command line: they decide the markers,
@@ -687,18 +692,17 @@ function endFixing(apply) {
   showReport();
 }
 
-async function showReport() {
+async function showReport(given = sources()) {
   if (fixing) return;  // the diff stays until it is applied or dropped
   const form = $('report').value;
   const out = $('report-text');
   out.hidden = !form;
   if (!form) return;
-  const given = sources();
-  const args = [...checkerFlags(), ...(form === 'gnu' ? [] : [`--format=${form}`]), ...given.map((g) => g.name)];
-  const { result } = await ask({ kind: 'run', program: 'blockcfg-check', args, scripts: given });
+  const options = [...checkerFlags(), ...(form === 'gnu' ? [] : [`--format=${form}`])];
+  const names = given.map((g) => g.name);
+  const { result } = await ask({ kind: 'run', program: 'blockcfg-check', args: [...options, ...names], scripts: given });
   if (!result || form !== $('report').value) return;
-  out.textContent = `$ blockcfg-check ${[...args.slice(0, -given.length), ...given.map((g) => quoted(g.name))].join(' ')}\n`
-    + `${result.stdout}${result.stderr}`;
+  out.textContent = `$ blockcfg-check ${[...options, ...names.map(quoted)].join(' ')}\n${result.stdout}${result.stderr}`;
 }
 
 // The scripts kept for the next visit, under the keys that share.js reads
@@ -706,9 +710,9 @@ async function showReport() {
 // browser refuses (storage full or turned off) the writer is told once how
 // else to keep them.
 let keepingRefused = false;
-function keep() {
+function keep(given = sources()) {
   try {
-    const [first, ...others] = sources();
+    const [first, ...others] = given;
     localStorage.setItem(storageKey, first.source);
     localStorage.setItem(scriptsKey, JSON.stringify({ names: scripts.map((t) => t.name),
       others: others.map((t) => t.source), firstLength: first.source.length, current }));
@@ -1088,7 +1092,7 @@ async function start() {
   $('fix-all').onclick = fixAll;
   $('apply-fixes').onclick = () => endFixing(true);
   $('drop-fixes').onclick = () => endFixing(false);
-  $('report').addEventListener('change', showReport);
+  $('report').addEventListener('change', () => showReport());
   $('copy-file').onclick = async () => {
     const file = shownFile();
     if (!file) return;
