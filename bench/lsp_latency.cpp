@@ -1,6 +1,7 @@
 // The language server's latency: after a one-character edit inside a
-// function of a document of 1,000, 10,000 and 100,000 lines, the time
-// until its new diagnostics are ready to publish, and the server's
+// function of a document of 1,000, 10,000 and 100,000 lines (of a
+// statement's words, of its first word, and a line added or removed), the
+// time until its new diagnostics are ready to publish, and the server's
 // resident memory against the document's size; then a workspace of 50
 // scripts of 2,000 lines each calling each other's functions: the time to
 // open it, to rename a function across it, and of an edit there.
@@ -122,6 +123,25 @@ void measure(int lines, int edits) {
     }
     std::sort(lined.begin(), lined.end());
     std::printf("lsp: %d lines: a line added or removed %.2f ms (median)\n", lines, lined[lined.size() / 2]);
+    // A letter typed before a statement's first word and taken back: its
+    // names may change, so the function is walked again.
+    std::vector<double> worded;
+    for (int i = 0; i < 20; ++i) {
+        int line = (functions / 2) * 53 + 10;
+        json range = {{"start", {{"line", line}, {"character", 4}}},
+                      {"end", {{"line", line}, {"character", i % 2 ? 5 : 4}}}};
+        std::string change = json{{"jsonrpc", "2.0"},
+                                  {"method", "textDocument/didChange"},
+                                  {"params",
+                                   {{"textDocument", {{"uri", "file:///big.src"}, {"version", edits + 2000 + i}}},
+                                    {"contentChanges", json::array({{{"range", range}, {"text", i % 2 ? "" : "x"}}})}}}}
+                                 .dump();
+        auto start = std::chrono::steady_clock::now();
+        handle_message(server, change);
+        worded.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(worded.begin(), worded.end());
+    std::printf("lsp: %d lines: a statement's first word edited %.2f ms (median)\n", lines, worded[worded.size() / 2]);
     double outline_ms = after_an_edit("textDocument/documentSymbol", 7);
     double folding_ms = after_an_edit("textDocument/foldingRange", 8);
     std::sort(times.begin(), times.end());

@@ -18,23 +18,23 @@
 // that is a statement there reads as the walk reads it; `may_call` tells,
 // by where a line starts and its text, those that the walk would have
 // taken for a call. A word may stand after a tab or a lookalike of a space.
-void find_argued_calls(std::string_view data, std::size_t walked,
+void find_argued_calls(std::string_view data, std::size_t from, std::size_t walked,
                        const std::function<bool(std::size_t, std::string_view)>& may_call,
                        const function_finder& functions, const block_names& names, std::vector<bare_word>& found) {
     std::size_t header = 0;  // the last header at or before the line
-    for (std::size_t at = 0; at < walked;) {
+    for (std::size_t at = from; at < walked;) {
         std::size_t end = std::min(data.find('\n', at), data.size());
-        std::size_t from = std::min(data.find_first_not_of(' ', at), end);
-        std::string_view line = cut_at_zero(data.substr(from, end - from));
+        std::size_t text = std::min(data.find_first_not_of(' ', at), end);
+        std::string_view line = cut_at_zero(data.substr(text, end - text));
         while (header + 1 < names.headers.size() && names.headers[header + 1].at <= at) ++header;
         if (!names.headers.empty() && names.headers[header].at < at && !line.empty() && !is_skipped_line(line) &&
             may_call(at, line)) {
             std::size_t indent = skip_blanks_and_lookalikes(line, 0);
-            from += indent;
+            text += indent;
             line.remove_prefix(indent);
             std::size_t blank = first_blank(line);
             if (blank != std::string_view::npos && blank <= UINT32_MAX && functions.find(line.substr(0, blank)))
-                found.push_back({from, static_cast<std::uint32_t>(blank), static_cast<std::uint32_t>(header)});
+                found.push_back({text, static_cast<std::uint32_t>(blank), static_cast<std::uint32_t>(header)});
         }
         at = end + 1;
     }
@@ -82,9 +82,11 @@ std::vector<std::string_view> wrappers_of(const block_names& names, std::string_
     return wrappers;
 }
 
-void check_bare_calls(const block_names& names, source_text& text, diagnostic_list& found) {
+void check_bare_calls(const block_names& names, source_text& text, diagnostic_list& found,
+                      const function_finder* given) {
     if (names.words.empty() && names.argued.empty()) return;
-    function_finder functions = functions_of(names);
+    std::optional<function_finder> made;
+    const function_finder& functions = given ? *given : made.emplace(functions_of(names));
     std::vector<std::string_view> wrappers = wrappers_of(names, text.data);
     auto check = [&](const bare_word& bare, bool with_words) {
         std::string_view word = text.data.substr(bare.at, bare.size);
@@ -154,9 +156,11 @@ const function_header* closest_function(const block_names& names, std::optional<
 
 }  // namespace
 
-void check_unknown_calls(const block_names& names, source_text& text, diagnostic_list& found) {
+void check_unknown_calls(const block_names& names, source_text& text, diagnostic_list& found,
+                         const function_finder* given) {
     if (names.calls.empty()) return;
-    function_finder functions = functions_of(names);
+    std::optional<function_finder> made;
+    const function_finder& functions = given ? *given : made.emplace(functions_of(names));
     std::optional<written_names> written;
     for (const bare_word& call : names.calls) {
         std::string_view name = text.data.substr(call.at, call.size);

@@ -14,16 +14,18 @@
 #include "check/script_names.h"
 #include "check/source_text.h"
 
-// Every statement of the first `walked` bytes whose first word, with words
+// Every statement of the bytes [from, walked), where a line starts, whose first word, with words
 // after it, names a function: for a script where one may stand before the
 // function's definition, which the walk cannot tell.
 // The words are those `functions` finds; each found goes to `found`, with
 // the index among `names`' headers of the function it stands in.
-void find_argued_calls(std::string_view data, std::size_t walked,
+void find_argued_calls(std::string_view data, std::size_t from, std::size_t walked,
                        const std::function<bool(std::size_t, std::string_view)>& may_call,
                        const function_finder& functions, const block_names& names, std::vector<bare_word>& found);
 
-void check_bare_calls(const block_names& names, source_text& text, diagnostic_list& found);
+// `functions`, where given, is functions_of(names).
+void check_bare_calls(const block_names& names, source_text& text, diagnostic_list& found,
+                      const function_finder* functions = nullptr);
 
 // Calls of a function from its own block (`self_calls`), each of which runs
 // it again from its start; where no wait comes before it in the function,
@@ -50,4 +52,5 @@ bool is_callable_name(std::string_view raw_name);
 
 // "sp_sc_exec_cvar menu_shwo" where no function is named so and one is a
 // letter or two away: did you mean "menu_show"?
-void check_unknown_calls(const block_names& names, source_text& text, diagnostic_list& found);
+void check_unknown_calls(const block_names& names, source_text& text, diagnostic_list& found,
+                         const function_finder* functions = nullptr);

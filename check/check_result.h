@@ -25,8 +25,10 @@ struct warning_directive {
 // can show the lines it points at.
 struct check_result {
     std::string data;
-    std::vector<diagnostic> diagnostics;          // in source order
-    std::size_t more = 0;                         // found past the limit, and not kept
+    std::vector<diagnostic> diagnostics;  // in source order
+    std::size_t more = 0;                 // found past the limit, and not kept
+    // Dropped by directives; after an edit was followed, at most this many.
+    std::size_t silenced = 0;
     block_names names;                            // for the checks across scripts
     std::vector<warning_directive> directives{};  // which the checks across scripts obey too
     // The source's lines where the checker needed them (none where it

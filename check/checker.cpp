@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -247,7 +248,7 @@ check_result check_source(source_stream source, std::size_t limit, std::string_v
     };
     if (checker.names.called_before_defined) {
         names.argued.clear();
-        find_argued_calls(source.bytes(), std::min(checker.walked, source.bytes().size()), may_call,
+        find_argued_calls(source.bytes(), 0, std::min(checker.walked, source.bytes().size()), may_call,
                           functions_of(names), names, names.argued);
     }
     check_name_clashes(names, checker.text, found);
@@ -261,18 +262,49 @@ check_result check_source(source_stream source, std::size_t limit, std::string_v
     int utf16 = utf16_order(source.bytes());
     if (!utf16 || checker.walked == static_cast<std::size_t>(-1)) {
         std::size_t reported = result.diagnostics.size();
-        check_zero_bytes(checker.text, std::min(source.position, source.bytes().size()), found);
+        check_zero_bytes(checker.text, 0, std::min(source.position, source.bytes().size()), found);
         if (utf16 && result.diagnostics.size() > reported)
             result.diagnostics[reported].notes.push_back({{0, 2}, format_message<diag::note_utf16>(utf16 == 2)});
     }
-    check_typographic_quotes(checker.text, std::min(checker.walked, source.bytes().size()), found);
+    check_typographic_quotes(checker.text, 0, std::min(checker.walked, source.bytes().size()), found);
     result.more = found.more;
+    std::size_t found_here = result.diagnostics.size();
     apply_directives(checker.directives, source.bytes(), result.diagnostics);
+    result.silenced = found_here - result.diagnostics.size();
     sort_by_place(result.diagnostics);
     if (source.borrows)
         result.data = source.bytes();
     else
         result.data = std::move(source.data);
+    result.names = std::move(names);
+    result.directives = std::move(checker.directives);
+    result.lines = std::move(checker.text.lines);
+    return result;
+}
+
+std::optional<check_result> check_function(std::string_view data, std::size_t start, std::size_t end, line_index lines,
+                                           const function_finder& functions) {
+    check_result result;
+    diagnostic_list found{result.diagnostics};
+    source_stream source = source_borrowing(data.substr(0, end));
+    source.position = start;
+    source_walk walk{source, {}};
+    source_checker checker{{}, source, {data, std::move(lines)}, found};
+    try {
+        walk_source(walk, checker);
+    } catch (const translation_failure&) {
+        return std::nullopt;
+    }
+    block_names& names = checker.names.names;
+    auto may_call = [&](std::size_t at, std::string_view line) {
+        return !line.starts_with(exec_command) &&
+               !std::binary_search(checker.claimed.begin(), checker.claimed.end(), at);
+    };
+    names.argued.clear();
+    find_argued_calls(data, start, end, may_call, functions, names, names.argued);
+    check_endless_calls(checker.names.self_calls, names, checker.text, found);
+    check_zero_bytes(checker.text, start, end, found);
+    check_typographic_quotes(checker.text, start, end, found);
     result.names = std::move(names);
     result.directives = std::move(checker.directives);
     result.lines = std::move(checker.text.lines);

@@ -19,10 +19,10 @@ void check_file_name_lengths(const block_names& names, std::string_view path, so
     }
 }
 
-void check_zero_bytes(source_text& text, std::size_t end, diagnostic_list& found) {
+void check_zero_bytes(source_text& text, std::size_t from, std::size_t end, diagnostic_list& found) {
     const char* data = text.data.data();
     std::size_t reported = 0;
-    for (std::size_t at = 0;; ++at) {
+    for (std::size_t at = from; at < end; ++at) {
         const void* zero = std::memchr(data + at, '\0', end - at);
         if (!zero) break;
         at = static_cast<std::size_t>(static_cast<const char*>(zero) - data);

@@ -15,5 +15,5 @@
 void check_file_name_lengths(const block_names& names, std::string_view path, source_text& text,
                              diagnostic_list& found);
 
-// Every line of the first `end` bytes that a zero byte cuts.
-void check_zero_bytes(source_text& text, std::size_t end, diagnostic_list& found);
+// Every line of the bytes [from, end) that a zero byte cuts.
+void check_zero_bytes(source_text& text, std::size_t from, std::size_t end, diagnostic_list& found);

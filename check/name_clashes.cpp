@@ -3,8 +3,8 @@
 #include <algorithm>
 
 void check_name_clashes(block_names& names, source_text& text, diagnostic_list& found) {
-    std::sort(names.nested.begin(), names.nested.end(),
-              [](const nested_block& a, const nested_block& b) { return a.hash < b.hash; });
+    if (!std::is_sorted(names.nested.begin(), names.nested.end(), nested_order))
+        std::sort(names.nested.begin(), names.nested.end(), nested_order);
     for (const function_header& header : names.headers) {
         if (!header.first) continue;
         const nested_block* clash = find_nested_block(names, header.name);

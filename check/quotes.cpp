@@ -16,10 +16,11 @@ bool is_typographic_quote(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-void check_typographic_quotes(source_text& text, std::size_t end, diagnostic_list& found) {
+void check_typographic_quotes(source_text& text, std::size_t from, std::size_t end, diagnostic_list& found) {
     std::string_view data = text.data.substr(0, end);
     std::size_t reported_line = byte_range::nowhere;
-    for (std::size_t at = data.find("\xE2\x80"); at != std::string_view::npos; at = data.find("\xE2\x80", at + 1)) {
+    for (std::size_t at = data.find("\xE2\x80", from); at != std::string_view::npos;
+         at = data.find("\xE2\x80", at + 1)) {
         if (!is_typographic_quote(data, at)) continue;
         std::size_t line = line_start_at(data, at);
         if (line == reported_line) continue;
@@ -28,9 +29,9 @@ void check_typographic_quotes(source_text& text, std::size_t end, diagnostic_lis
         if (static_cast<std::size_t>(body.data() - text.data.data()) > at) continue;  // in the indentation
         reported_line = line;
         source_fix fix{format_message<diag::fix_straight_quotes>(), {}, applicability::suggested};
-        std::size_t from = static_cast<std::size_t>(body.data() - text.data.data());
+        std::size_t start = static_cast<std::size_t>(body.data() - text.data.data());
         for (std::size_t i = 0; i < body.size(); ++i)
-            if (is_typographic_quote(body, i)) fix.edits.push_back({from + i, from + i + 3, "\""});
+            if (is_typographic_quote(body, i)) fix.edits.push_back({start + i, start + i + 3, "\""});
         report<diag::typographic_quote>(found, {at, at + 3}, data.substr(at, 3)).fix(std::move(fix));
     }
 }

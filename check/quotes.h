@@ -10,9 +10,9 @@
 #include "check/diagnostic.h"
 #include "check/source_text.h"
 
-// Every statement or control line of the first `end` bytes that holds a
-// typographic double quote, once a line.
-void check_typographic_quotes(source_text& text, std::size_t end, diagnostic_list& found);
+// Every statement or control line of the bytes [from, end), which start a
+// line, that holds a typographic double quote, once a line.
+void check_typographic_quotes(source_text& text, std::size_t from, std::size_t end, diagnostic_list& found);
 
 // The conditional or loop line at `at`, whose keyword is `keyword`.
 void check_condition_quotes(source_text& text, diagnostic_list& found, std::size_t at, std::string_view keyword);

@@ -19,6 +19,13 @@ struct nested_block {
     std::size_t function;  // the index of its function among the headers
 };
 
+// The order of the nested blocks once the walk is done: by hash, and blocks
+// of one name (those of a function defined twice) in source order, so that
+// it is the same however the list was put together.
+constexpr bool nested_order(const nested_block& a, const nested_block& b) {
+    return a.hash != b.hash ? a.hash < b.hash : a.at < b.at;
+}
+
 struct function_header {
     std::string name;      // escaped, as the console sees it
     std::string raw_name;  // as written

@@ -165,7 +165,7 @@ void check_argued_calls_across(script_set& set) {
             return !line.starts_with(exec_command) && !std::binary_search(warned.begin(), warned.end(), at);
         };
         std::vector<bare_word> argued;
-        find_argued_calls(result.data, walked, may_call, all, result.names, argued);
+        find_argued_calls(result.data, 0, walked, may_call, all, result.names, argued);
         function_finder own = functions_of(result.names);
         for (const bare_word& word : argued) {
             std::string_view name = std::string_view(result.data).substr(word.at, word.size);

@@ -1,6 +1,7 @@
 #include "lsp/analysis.h"
 
 #include "check/checker.h"
+#include "check/function_edit.h"
 #include "check/statement_edit.h"
 #include "syntax/source.h"
 
@@ -29,13 +30,17 @@ std::optional<statement_edit> change_document(lsp_document& document, position_e
     // that version, which then goes before the text changes: the line
     // starts it shared are moved where they stand, not copied.
     std::optional<check_result> kept;
-    if (edit && before.use_count() == 2) kept = std::move(before->checked);
+    if (one_edit && before.use_count() == 2) kept = std::move(before->checked);
     before.reset();
     document.analysis.reset();
     apply_changes(document, encoding, changes);
     if (!kept) return std::nullopt;
     check_result checked = std::move(*kept);
-    follow_planned_edit(checked, *edit, changes[0].text);
+    if (edit) {
+        follow_planned_edit(checked, *edit, changes[0].text);
+    } else if (!follow_function_edit(checked, from, to, changes[0].text, max_published)) {
+        return std::nullopt;  // checked anew when a feature asks
+    }
     document.analysis = std::make_shared<document_analysis>(document, encoding, std::move(checked));
     return edit;
 }

@@ -34,8 +34,10 @@ struct document_analysis {
 // The analysis of the document after `changes`, which `apply` makes: where
 // they are one edit of a statement's words, the check of the version before
 // follows it (check/statement_edit.h), which costs what the places take to
-// move; otherwise it is made when a feature first asks.
-// Returns the edit where its check followed it.
+// move; where they are one edit inside a function, it follows by walking
+// that function again (check/function_edit.h); otherwise it is made when a
+// feature first asks.
+// Returns the edit where it was one of a statement's words and followed.
 std::optional<statement_edit> change_document(lsp_document& document, position_encoding encoding,
                                               const std::vector<text_document_content_change>& changes);
 

@@ -149,36 +149,49 @@ struct edit_run {
 // all applied: a change is taken whole or not at all.
 namespace {
 
-bool has_line_end(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
-
-// One edit within a line, made in place: the lines after it move by what
-// it adds or takes, and none is found again.
-bool edit_within_line(lsp_document& document, position_encoding encoding, const text_document_content_change& change) {
-    if (!change.range || !document.lines || has_line_end(change.text)) return false;
+// One edit, made in place: the line starts in the bytes it replaces go,
+// those of the text it inserts come, and those after it move by what it
+// adds or takes; none other is found again. A CR is a line end of its own
+// and one with an LF after it, so an edit with or beside one is applied
+// the long way.
+bool edit_in_place(lsp_document& document, position_encoding encoding, const text_document_content_change& change) {
+    if (!change.range || !document.lines || change.text.find('\r') != std::string::npos) return false;
     lsp_range range = *change.range;
     if (before(range.end, range.start)) std::swap(range.start, range.end);
     document_view view = view_of(document, encoding);
     std::size_t from = view.offset(range.start), to = view.offset(range.end);
-    if (has_line_end(std::string_view(document.text).substr(from, to - from))) return false;
+    std::string_view removed = std::string_view(document.text).substr(from, to - from);
+    if (removed.find('\r') != std::string_view::npos || (from > 0 && document.text[from - 1] == '\r')) return false;
     std::ptrdiff_t by = static_cast<std::ptrdiff_t>(change.text.size()) - static_cast<std::ptrdiff_t>(to - from);
     auto moved = [by](std::size_t at) { return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + by); };
-    // The starts are moved where they stand when nothing else reads them
+    // The starts are changed where they stand when nothing else reads them
     // (the analysis of the version before is gone by now); else in a copy.
     std::shared_ptr<std::vector<std::size_t>> lines =
         document.lines.use_count() == 1 ? std::const_pointer_cast<std::vector<std::size_t>>(document.lines)
                                         : std::make_shared<std::vector<std::size_t>>(*document.lines);
-    for (auto start = std::upper_bound(lines->begin(), lines->end(), from); start != lines->end(); ++start)
-        *start = moved(*start);
+    auto first = std::upper_bound(lines->begin(), lines->end(), from);
+    auto last = std::upper_bound(first, lines->end(), to);
+    for (auto start = last; start != lines->end(); ++start) *start = moved(*start);
+    std::vector<std::size_t> brought;
+    for (std::size_t at = change.text.find('\n'); at != std::string::npos; at = change.text.find('\n', at + 1))
+        brought.push_back(from + at + 1);
+    if (brought.size() <= static_cast<std::size_t>(last - first)) {
+        auto end = std::copy(brought.begin(), brought.end(), first);
+        lines->erase(end, last);
+    } else {
+        std::copy(brought.begin(), brought.begin() + (last - first), first);
+        lines->insert(last, brought.begin() + (last - first), brought.end());
+    }
     // The input ends where it did, before the edit; at a 0x1A the edit
     // brings; or after it, moved, unless the edit took the 0x1A away, when
     // it is found again from there.
     std::size_t end = document.input_end;
-    std::size_t brought = change.text.find(end_of_input);
+    std::size_t brought_end = change.text.find(end_of_input);
     document.text.replace(from, to - from, change.text);
     if (end >= from) {
         std::size_t after = from + change.text.size();
-        if (brought != std::string::npos)
-            end = from + brought;
+        if (brought_end != std::string::npos)
+            end = from + brought_end;
         else
             end = end >= to ? moved(end) : after + input_end(std::string_view(document.text).substr(after));
     }
@@ -191,7 +204,7 @@ bool edit_within_line(lsp_document& document, position_encoding encoding, const 
 
 void apply_changes(lsp_document& document, position_encoding encoding,
                    const std::vector<text_document_content_change>& changes) {
-    if (changes.size() == 1 && edit_within_line(document, encoding, changes[0])) {
+    if (changes.size() == 1 && edit_in_place(document, encoding, changes[0])) {
         document.analysis.reset();
         return;
     }

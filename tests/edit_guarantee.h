@@ -1,9 +1,9 @@
 #pragma once
 
-// The promise of a check that follows an edit (check/statement_edit.h): it
-// is the check of the edited script, to the last byte of every place, name
-// and fix. Held on random edits of a source by the property test and the
-// fuzzer.
+// The promise of a check that follows an edit (check/statement_edit.h,
+// check/function_edit.h): it is the check of the edited script, to the last
+// byte of every place, name and fix. Held on random edits of a source by
+// the property test and the fuzzer.
 
 #include <random>
 #include <sstream>
@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "check/checker.h"
+#include "check/function_edit.h"
 #include "check/statement_edit.h"
 #include "syntax/source.h"
 
@@ -38,15 +39,18 @@ inline std::string everything_checked(const check_result& r) {
         out << "\n";
     }
     for (const warning_directive& d : r.directives) out << "d " << d.target << " " << d.silenced.size() << "\n";
-    out << "lines";
-    for (std::size_t s : r.lines.starts) out << " " << s;
+    // A line index is made where a check needs it: it is all lines or none.
+    line_index all = index_lines(r.data);
+    out << (r.lines.starts.empty() || r.lines.starts == all.starts ? "lines" : "wrong lines");
+    for (std::size_t s : all.starts) out << " " << s;
     out << "\n" << r.data;
     return out.str();
 }
 
 struct edit_outcome {
     int followed = 0, refused = 0;
-    std::string broken;  // what differed, for the first edit that broke the promise
+    int in_function = 0;  // of those followed, by walking the function again
+    std::string broken;   // what differed, for the first edit that broke the promise
 };
 
 // `edits` random edits of `source` (anywhere, after a blank, where a
@@ -72,6 +76,12 @@ inline edit_outcome edit_guarantee(const std::string& source, unsigned seed, int
                                        "sp_sc_flow_if x",
                                        "else",
                                        "blockcfg-check: disable=tab-indent",
+                                       "{\n",
+                                       "}\n",
+                                       "\n    sp_sc_exec_cvar f",
+                                       "wait\n",
+                                       "sp_sc_flow_while 1\n{\n}\n",
+                                       "}\nfunction g\n{\n",
                                        ""};
     check_result before = check_source(source_from_text(source));
     for (int edit = 0; edit < edits; ++edit) {
@@ -87,8 +97,12 @@ inline edit_outcome edit_guarantee(const std::string& source, unsigned seed, int
         std::string inserted(pieces[random() % std::size(pieces)]);
         check_result followed = before;
         if (!follow_statement_edit(followed, from, to, inserted)) {
-            ++outcome.refused;
-            continue;
+            followed = before;
+            if (!follow_function_edit(followed, from, to, inserted)) {
+                ++outcome.refused;
+                continue;
+            }
+            ++outcome.in_function;
         }
         ++outcome.followed;
         std::string edited = source;

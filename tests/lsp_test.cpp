@@ -97,8 +97,8 @@ TEST(lsp_framing, header_lines_may_end_in_lf_alone) {
     }
 }
 
-// The edits of one didChange, applied as a run, give what applying them one
-// by one gives: top down, bottom up, in no order, across CR LF, lone CRs,
+// The edits of one didChange, applied as a run or one in place, give what
+// applying them one by one gives, line starts included: top down, bottom up, in no order, across CR LF, lone CRs,
 // non-ASCII text and positions past a line's end, in every encoding.
 TEST(lsp_changes, a_run_of_edits_applies_as_the_edits_one_by_one) {
     std::mt19937 random(test_seed(20261225));
@@ -132,8 +132,11 @@ TEST(lsp_changes, a_run_of_edits_applies_as_the_edits_one_by_one) {
             changes.push_back(change);
         }
         lsp_document document{start, 1};
+        if (round % 2) index_text(document);  // one edit is then made in place
         apply_changes(document, encoding, changes);
         ASSERT_EQ(document.text, expected) << "round " << round;
+        ASSERT_EQ(*document.lines, protocol_line_starts(expected)) << "round " << round;
+        ASSERT_EQ(document.input_end, input_end(expected)) << "round " << round;
     }
 }
 
