@@ -220,11 +220,29 @@ void measure_workspace(int edits) {
         handle_message(server, change);
         times.push_back(milliseconds_since(start));
     }
+    // A letter typed before a call and taken back: the call's name changes,
+    // so the scripts are compared again.
+    std::vector<double> worded;
+    for (int i = 0; i < edits; ++i) {
+        json range = {{"start", {{"line", 37}, {"character", 4}}},
+                      {"end", {{"line", 37}, {"character", i % 2 ? 5 : 4}}}};
+        std::string change = json{{"jsonrpc", "2.0"},
+                                  {"method", "textDocument/didChange"},
+                                  {"params",
+                                   {{"textDocument", {{"uri", opened}, {"version", edits + i + 2}}},
+                                    {"contentChanges", json::array({{{"range", range}, {"text", i % 2 ? "" : "x"}}})}}}}
+                                 .dump();
+        start = std::chrono::steady_clock::now();
+        handle_message(server, change);
+        worded.push_back(milliseconds_since(start));
+    }
     std::sort(times.begin(), times.end());
+    std::sort(worded.begin(), worded.end());
     std::printf(
         "lsp workspace of %d scripts of 2,000 lines: opened in %.0f ms, a rename across it %.1f ms "
-        "(%zu bytes of reply), an edit %.2f ms (median)\n",
-        scripts, open_ms, rename_ms, renamed.empty() ? 0 : renamed[0].size(), times[times.size() / 2]);
+        "(%zu bytes of reply), an edit %.2f ms, a call's name edited %.2f ms (median)\n",
+        scripts, open_ms, rename_ms, renamed.empty() ? 0 : renamed[0].size(), times[times.size() / 2],
+        worded[worded.size() / 2]);
     fs::remove_all(folder);
 }
 

@@ -27,14 +27,15 @@ void find_argued_calls(std::string_view data, std::size_t from, std::size_t walk
         std::size_t text = std::min(data.find_first_not_of(' ', at), end);
         std::string_view line = cut_at_zero(data.substr(text, end - text));
         while (header + 1 < names.headers.size() && names.headers[header + 1].at <= at) ++header;
-        if (!names.headers.empty() && names.headers[header].at < at && !line.empty() && !is_skipped_line(line) &&
-            may_call(at, line)) {
+        if (!names.headers.empty() && names.headers[header].at < at && !line.empty() && !is_skipped_line(line)) {
+            // Most first words name no function, which costs a look at
+            // their shape; what the walk made of the line is asked last.
             std::size_t indent = skip_blanks_and_lookalikes(line, 0);
-            text += indent;
-            line.remove_prefix(indent);
-            std::size_t blank = first_blank(line);
-            if (blank != std::string_view::npos && blank <= UINT32_MAX && functions.find(line.substr(0, blank)))
-                found.push_back({text, static_cast<std::uint32_t>(blank), static_cast<std::uint32_t>(header)});
+            std::string_view words = line.substr(indent);
+            std::size_t blank = first_blank(words);
+            if (blank != std::string_view::npos && blank <= UINT32_MAX && functions.find(words.substr(0, blank)) &&
+                may_call(at, line))
+                found.push_back({text + indent, static_cast<std::uint32_t>(blank), static_cast<std::uint32_t>(header)});
         }
         at = end + 1;
     }

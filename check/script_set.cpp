@@ -1,6 +1,8 @@
 #include "check/script_set.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <tuple>
 #include <map>
 #include <unordered_map>
 
@@ -43,8 +45,51 @@ struct script_set {
     }
 };
 
+// Every nested block of the scripts by the hash of its name, each
+// script's in the order find_nested_block meets them: so a name is looked
+// up once for all scripts, not once in each.
+struct nested_blocks {
+    struct entry {
+        std::uint64_t hash;
+        std::size_t file;
+        const nested_block* block;
+    };
+    std::vector<entry> entries;
+
+    explicit nested_blocks(const script_set& set) {
+        for (std::size_t file = 0; file < set.files.size(); ++file)
+            for (const nested_block& block : set.files[file].result.names.nested)
+                entries.push_back({block.hash, file, &block});
+        std::stable_sort(entries.begin(), entries.end(), [](const entry& a, const entry& b) {
+            return std::tie(a.hash, a.file) < std::tie(b.hash, b.file);
+        });
+    }
+
+    // Calls `found(file, block)` for the first block named `name` in each
+    // script that has one, in the scripts' order.
+    template <class Found>
+    void each_named(const script_set& set, std::string_view name, Found found) const {
+        std::uint64_t hash = name_hash(name);
+        auto at = std::lower_bound(entries.begin(), entries.end(), hash,
+                                   [](const entry& e, std::uint64_t h) { return e.hash < h; });
+        std::size_t last_file = no_header;
+        for (; at != entries.end() && at->hash == hash; ++at) {
+            if (at->file == last_file) continue;
+            const std::string& owner = set.files[at->file].result.names.headers[at->block->function].name;
+            if (name.size() > owner.size() && name.starts_with(owner) && name[owner.size()] == '_') {
+                last_file = at->file;
+                found(at->file, *at->block);
+            }
+        }
+    }
+};
+
 void check_variables(script_set& set) {
+    nested_blocks nested(set);
+    // The first header of each name, and the headers of each name's hash,
+    // for the nested blocks named like an earlier script's function.
     std::unordered_map<std::string_view, defined_at> functions;
+    std::unordered_multimap<std::uint64_t, defined_at> by_hash;
     for (std::size_t file = 0; file < set.files.size(); ++file) {
         const block_names& names = set.files[file].result.names;
         for (std::size_t h = 0; h < names.headers.size(); ++h) {
@@ -60,24 +105,30 @@ void check_variables(script_set& set) {
             }
             functions.emplace(header.name, defined_at{file, h});
             // A nested block of an earlier script named like this function.
-            for (std::size_t other = 0; other < file; ++other)
-                if (const nested_block* block = find_nested_block(set.files[other].result.names, header.name))
-                    set.report<diag::script_clash>(file, set.where(file, header.at), false, header.name,
-                                                   set.name(other))
-                        .note_in<diag::note_nested_block_opens>(set.name(other), set.where(other, block->at),
-                                                                header.name);
+            nested.each_named(set, header.name, [&](std::size_t other, const nested_block& block) {
+                if (other >= file) return;
+                set.report<diag::script_clash>(file, set.where(file, header.at), false, header.name, set.name(other))
+                    .note_in<diag::note_nested_block_opens>(set.name(other), set.where(other, block.at), header.name);
+            });
         }
         // An earlier script's function named like one of this script's
         // nested blocks: once for each, whatever this script defines.
-        for (std::size_t other = 0; other < file; ++other) {
-            const block_names& others = set.files[other].result.names;
-            for (std::size_t o = 0; o < others.headers.size(); ++o) {
-                const std::string& name = others.headers[o].name;
-                if (const nested_block* block = find_nested_block(names, name))
-                    set.report<diag::script_clash>(file, set.where(file, block->at), true, name, set.name(other))
-                        .note_in<diag::note_function_defined>(set.name(other), set.where({other, o}), name);
-            }
+        std::vector<defined_at> named;
+        for (auto block = names.nested.begin(); block != names.nested.end(); ++block) {
+            if (block != names.nested.begin() && block[-1].hash == block->hash) continue;
+            auto [from, to] = by_hash.equal_range(block->hash);
+            for (auto h = from; h != to; ++h) named.push_back(h->second);
         }
+        std::sort(named.begin(), named.end(),
+                  [](defined_at a, defined_at b) { return std::tie(a.file, a.header) < std::tie(b.file, b.header); });
+        for (defined_at place : named) {
+            const std::string& name = set.files[place.file].result.names.headers[place.header].name;
+            if (const nested_block* block = find_nested_block(names, name))
+                set.report<diag::script_clash>(file, set.where(file, block->at), true, name, set.name(place.file))
+                    .note_in<diag::note_function_defined>(set.name(place.file), set.where(place), name);
+        }
+        for (std::size_t h = 0; h < names.headers.size(); ++h)
+            by_hash.emplace(name_hash(names.headers[h].name), defined_at{file, h});
     }
 }
 
@@ -181,15 +232,22 @@ void check_argued_calls_across(script_set& set) {
 // A call that one script alone takes for a misspelling may name a function
 // of another checked with it.
 void drop_calls_found_elsewhere(script_set& set) {
+    // Of each name, the scripts that define it, two at most: a script
+    // looks for one that is not itself.
+    std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> defined;
+    for (std::size_t file = 0; file < set.files.size(); ++file)
+        for (const function_header& header : set.files[file].result.names.headers) {
+            auto [at, is_new] = defined.try_emplace(header.raw_name, file, no_header);
+            if (!is_new && at->second.first != file) at->second.second = file;
+        }
     for (std::size_t file = 0; file < set.files.size(); ++file) {
         check_result& result = set.files[file].result;
         std::erase_if(result.diagnostics, [&](const diagnostic& d) {
             if (d.id != diag::unknown_call) return false;
             std::string_view name = std::string_view(result.data).substr(d.where.from, d.where.to - d.where.from);
-            for (std::size_t other = 0; other < set.files.size(); ++other)
-                for (const function_header& header : set.files[other].result.names.headers)
-                    if (other != file && header.raw_name == name) return true;
-            return false;
+            auto found = defined.find(name);
+            return found != defined.end() &&
+                   (found->second.first != file || (found->second.second != no_header && found->second.second != file));
         });
     }
 }
@@ -213,10 +271,16 @@ void check_misspelt_calls_across(script_set& set) {
     }
     std::optional<name_index> index = index_names(names);
     if (!index) return;
+    function_finder all;
+    for (const function_finder& finder : finders)
+        for (const auto& [name, header] : finder.names) all.add(name, header);
+    all.sort();
+    nested_blocks nested(set);
     auto defined_anywhere = [&](std::string_view name) {
-        for (std::size_t file = 0; file < set.files.size(); ++file)
-            if (finders[file].find(name) || find_nested_block(set.files[file].result.names, name)) return true;
-        return false;
+        if (all.find(name)) return true;
+        bool found = false;
+        nested.each_named(set, name, [&](std::size_t, const nested_block&) { found = true; });
+        return found;
     };
     for (std::size_t file = 0; file < set.files.size(); ++file) {
         check_result& result = set.files[file].result;
