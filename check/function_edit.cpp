@@ -119,7 +119,8 @@ bool follow_function_edit(check_result& result, std::size_t from, std::size_t to
     if (next == names.headers.begin()) return false;
     std::size_t k = static_cast<std::size_t>(next - names.headers.begin()) - 1;
     std::size_t start = names.headers[k].at;
-    std::size_t body = start + raw_line_at(data, start).size() + 1;
+    std::size_t feed = data.find('\n', start);
+    std::size_t body = feed == std::string::npos ? data.size() + 1 : feed + 1;
     bool last = next == names.headers.end();
     std::size_t end = last ? data.size() : next->at;
     if (from < body || (!last && to >= end)) return false;
@@ -138,8 +139,11 @@ bool follow_function_edit(check_result& result, std::size_t from, std::size_t to
         if (found_from_names(d.id)) continue;
         bool inside = d.where.is_somewhere() && d.where.from >= start && d.where.from < end;
         if (inside && !found_at_header(d.id)) continue;
-        // A line number in the message after the edit would change.
-        if (points_into(d, body, end) || (lines_move && d.id == diag::detached_else && d.where.from >= end))
+        // A line number in the message after the edit would change, and a
+        // "/*" before the function looks for its "*/" as far as it may be.
+        if (points_into(d, body, end) || (lines_move && d.id == diag::detached_else && d.where.from >= end) ||
+            (d.id == diag::foreign_comment && d.where.from < start &&
+             std::string_view(data).substr(d.where.from, 2) == "/*"))
             return false;
         moved(d.where);
         for (note& n : d.notes)
