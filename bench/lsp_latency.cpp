@@ -144,9 +144,10 @@ void measure(int lines, int edits) {
     std::printf("lsp: %d lines: a statement's first word edited %.2f ms (median)\n", lines, worded[worded.size() / 2]);
     double outline_ms = after_an_edit("textDocument/documentSymbol", 7);
     double folding_ms = after_an_edit("textDocument/foldingRange", 8);
+    double tokens_ms = after_an_edit("textDocument/semanticTokens/full", 9);
     std::sort(times.begin(), times.end());
-    std::printf("lsp: %d lines: outline %.2f ms, folding %.2f ms after an edit (median)\n", lines, outline_ms,
-                folding_ms);
+    std::printf("lsp: %d lines: outline %.2f ms, folding %.2f ms, semantic tokens %.2f ms after an edit (median)\n",
+                lines, outline_ms, folding_ms, tokens_ms);
     std::printf(
         "lsp: one-line edit in a %zu-line document (%.1f MB): median %.2f ms, 95th %.2f ms; "
         "resident %.1f MB for the document\n",
