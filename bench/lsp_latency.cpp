@@ -101,47 +101,39 @@ void measure(int lines, int edits) {
         std::sort(asked.begin(), asked.end());
         return asked[asked.size() / 2];
     };
+    // The median of 20 edits of the line in the middle, alternately made
+    // and taken back: (from, to) characters replaced by `text` on the line,
+    // and what takes it back.
+    int version = edits + 1000;
+    auto edits_of = [&](json made, json taken_back) {
+        std::vector<double> timed;
+        for (int i = 0; i < 20; ++i) {
+            std::string change = json{{"jsonrpc", "2.0"},
+                                      {"method", "textDocument/didChange"},
+                                      {"params",
+                                       {{"textDocument", {{"uri", "file:///big.src"}, {"version", ++version}}},
+                                        {"contentChanges", json::array({i % 2 ? taken_back : made})}}}}
+                                     .dump();
+            auto start = std::chrono::steady_clock::now();
+            handle_message(server, change);
+            timed.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        std::sort(timed.begin(), timed.end());
+        return timed[timed.size() / 2];
+    };
+    int line = (functions / 2) * 53 + 10;
+    auto at = [](int l, int character) { return json{{"line", l}, {"character", character}}; };
     // A line added and taken back: Enter after a statement, then the new
     // line removed, as a writer adds a statement and thinks better of it.
-    std::vector<double> lined;
-    for (int i = 0; i < 20; ++i) {
-        int line = (functions / 2) * 53 + 10;
-        bool add = i % 2 == 0;
-        json range =
-            add ? json{{"start", {{"line", line}, {"character", 4}}}, {"end", {{"line", line}, {"character", 4}}}}
-                : json{{"start", {{"line", line}, {"character", 4}}}, {"end", {{"line", line + 1}, {"character", 4}}}};
-        std::string change =
-            json{{"jsonrpc", "2.0"},
-                 {"method", "textDocument/didChange"},
-                 {"params",
-                  {{"textDocument", {{"uri", "file:///big.src"}, {"version", edits + 1000 + i}}},
-                   {"contentChanges", json::array({{{"range", range}, {"text", add ? "say more\n    " : ""}}})}}}}
-                .dump();
-        auto start = std::chrono::steady_clock::now();
-        handle_message(server, change);
-        lined.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(lined.begin(), lined.end());
-    std::printf("lsp: %d lines: a line added or removed %.2f ms (median)\n", lines, lined[lined.size() / 2]);
+    double lined = edits_of({{"range", {{"start", at(line, 4)}, {"end", at(line, 4)}}}, {"text", "say more\n    "}},
+                            {{"range", {{"start", at(line, 4)}, {"end", at(line + 1, 4)}}}, {"text", ""}});
+    std::printf("lsp: %d lines: a line added or removed %.2f ms (median)\n", lines, lined);
     // A letter typed before a statement's first word and taken back: its
     // names may change, so the function is walked again.
-    std::vector<double> worded;
-    for (int i = 0; i < 20; ++i) {
-        int line = (functions / 2) * 53 + 10;
-        json range = {{"start", {{"line", line}, {"character", 4}}},
-                      {"end", {{"line", line}, {"character", i % 2 ? 5 : 4}}}};
-        std::string change = json{{"jsonrpc", "2.0"},
-                                  {"method", "textDocument/didChange"},
-                                  {"params",
-                                   {{"textDocument", {{"uri", "file:///big.src"}, {"version", edits + 2000 + i}}},
-                                    {"contentChanges", json::array({{{"range", range}, {"text", i % 2 ? "" : "x"}}})}}}}
-                                 .dump();
-        auto start = std::chrono::steady_clock::now();
-        handle_message(server, change);
-        worded.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(worded.begin(), worded.end());
-    std::printf("lsp: %d lines: a statement's first word edited %.2f ms (median)\n", lines, worded[worded.size() / 2]);
+    double worded = edits_of({{"range", {{"start", at(line, 4)}, {"end", at(line, 4)}}}, {"text", "x"}},
+                             {{"range", {{"start", at(line, 4)}, {"end", at(line, 5)}}}, {"text", ""}});
+    std::printf("lsp: %d lines: a statement's first word edited %.2f ms (median)\n", lines, worded);
     double outline_ms = after_an_edit("textDocument/documentSymbol", 7);
     double folding_ms = after_an_edit("textDocument/foldingRange", 8);
     double tokens_ms = after_an_edit("textDocument/semanticTokens/full", 9);
@@ -177,7 +169,9 @@ void measure_workspace(int edits) {
             text +=
                 "    sp_sc_exec_cvar s" + std::to_string((s + 1) % scripts) + "_f" + std::to_string(f) + "\n  }\n}\n";
         }
-        std::ofstream(folder / ("s" + std::to_string(s) + ".src"), std::ios::binary) << text;
+        std::string name = "s";
+        name += std::to_string(s) + ".src";
+        std::ofstream(folder / name, std::ios::binary) << text;
     }
     std::string opened = uri_of(folder / "s0.src");
     std::ifstream in(folder / "s0.src", std::ios::binary);
