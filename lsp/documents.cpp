@@ -149,19 +149,28 @@ struct edit_run {
 // all applied: a change is taken whole or not at all.
 namespace {
 
+// Whether each CR of `text` has an LF after it: CR LF is one line end, and
+// a lone CR another.
+bool crs_end_lines_with_lf(std::string_view text) {
+    for (std::size_t cr = text.find('\r'); cr != std::string_view::npos; cr = text.find('\r', cr + 1))
+        if (cr + 1 == text.size() || text[cr + 1] != '\n') return false;
+    return true;
+}
+
 // One edit, made in place: the line starts in the bytes it replaces go,
 // those of the text it inserts come, and those after it move by what it
-// adds or takes; none other is found again. A CR is a line end of its own
-// and one with an LF after it, so an edit with or beside one is applied
-// the long way.
+// adds or takes; none other is found again. A CR with an LF after it ends a
+// line where the LF does; a lone CR, or a CR just before the edit, which
+// the edit could join to an LF or part from one, sends the edit the long
+// way.
 bool edit_in_place(lsp_document& document, position_encoding encoding, const text_document_content_change& change) {
-    if (!change.range || !document.lines || change.text.find('\r') != std::string::npos) return false;
+    if (!change.range || !document.lines || !crs_end_lines_with_lf(change.text)) return false;
     lsp_range range = *change.range;
     if (before(range.end, range.start)) std::swap(range.start, range.end);
     document_view view = view_of(document, encoding);
     std::size_t from = view.offset(range.start), to = view.offset(range.end);
     std::string_view removed = std::string_view(document.text).substr(from, to - from);
-    if (removed.find('\r') != std::string_view::npos || (from > 0 && document.text[from - 1] == '\r')) return false;
+    if (!crs_end_lines_with_lf(removed) || (from > 0 && document.text[from - 1] == '\r')) return false;
     std::ptrdiff_t by = static_cast<std::ptrdiff_t>(change.text.size()) - static_cast<std::ptrdiff_t>(to - from);
     auto moved = [by](std::size_t at) { return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + by); };
     // The starts are changed where they stand when nothing else reads them
