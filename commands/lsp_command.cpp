@@ -28,6 +28,10 @@ constexpr const char* usage =
 
 constexpr option_spec options_table[] = {
     {"--stdio"},  // what many clients pass
+    // What VS Code's client adds for a server it runs with node (the
+    // WebAssembly one): the server ends when its input does, so the
+    // client's process is not watched.
+    {"--clientProcessId", option_spec::joined_value},
     {"--indent", option_spec::value},
 };
 

@@ -63,6 +63,10 @@ TEST(commands, usage_errors_are_one_line_in_the_tables_words_and_status_2) {
         {program::lsp, {"--frobnicate"}, "unknown option '--frobnicate'"},
         {program::lsp, {"a.src"}, "unexpected argument 'a.src': blockcfg-lsp takes no files"},
         {program::lsp, {"--indent", "17"}, "--indent takes a number of spaces from 0 to 16"},
+        // What VS Code's client passes is taken: the error is the next one.
+        {program::lsp,
+         {"--stdio", "--clientProcessId=4026", "--indent", "17"},
+         "--indent takes a number of spaces from 0 to 16"},
     };
     for (const usage_case& c : cases) {
         captured got = run_captured(c.of, c.args);

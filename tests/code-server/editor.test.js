@@ -6,6 +6,10 @@
 // what the programs themselves say.
 //
 //   BLOCKCFG_VSIX=blockcfg.vsix BLOCKCFG_BUILD=build node --test
+//
+// With BLOCKCFG_SERVER=bundled the extension is left to find its server
+// itself, with none on PATH: the universal package then runs the
+// WebAssembly server it brings.
 'use strict';
 
 const test = require('node:test');
@@ -18,6 +22,7 @@ const { chromium } = require('playwright-core');
 
 const build = path.resolve(process.env.BLOCKCFG_BUILD || path.join(__dirname, '..', '..', 'build'));
 const vsix = process.env.BLOCKCFG_VSIX;
+const bundled = process.env.BLOCKCFG_SERVER === 'bundled';
 const browserPath = process.env.CHROMIUM || '/usr/bin/chromium';
 const entry = path.join(__dirname, 'node_modules', 'code-server', 'out', 'node', 'entry.js');
 
@@ -33,13 +38,17 @@ async function startCodeServer() {
   const extensions = path.join(scratch, 'extensions');
   fs.mkdirSync(path.join(userData, 'User'), { recursive: true });
   fs.writeFileSync(path.join(userData, 'User', 'settings.json'), JSON.stringify({
-    'blockcfg.serverPath': path.join(build, 'blockcfg-lsp'),
+    ...(bundled ? {} : { 'blockcfg.serverPath': path.join(build, 'blockcfg-lsp') }),
     'security.workspace.trust.enabled': false,
     'workbench.startupEditor': 'none',
     'workbench.tips.enabled': false,
     'telemetry.telemetryLevel': 'off',
   }));
   const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: path.join(home, '.config'), XDG_DATA_HOME: path.join(home, '.local') };
+  if (bundled) {
+    env.PATH = env.PATH.split(path.delimiter)
+      .filter((dir) => !fs.existsSync(path.join(dir, 'blockcfg-lsp'))).join(path.delimiter);
+  }
   const common = ['--user-data-dir', userData, '--extensions-dir', extensions];
   execFileSync(process.execPath, [entry, ...common, '--install-extension', vsix], { env, stdio: 'pipe' });
   const child = spawn(process.execPath, [entry, ...common, '--auth', 'none', '--bind-addr', '127.0.0.1:0',
