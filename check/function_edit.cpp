@@ -1,6 +1,7 @@
 #include "check/function_edit.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "check/calls.h"
@@ -101,49 +102,44 @@ std::size_t line_feeds(std::string_view text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-}  // namespace
+// The function of the script an edit of [from, to) stands in: its header's
+// index, where its header starts, where its block does (past the header's
+// line) and where it ends (at the next header, or the end).
+struct edited_function {
+    std::size_t k, start, body, end;
+    bool last;
+};
 
-bool follow_function_edit(check_result& result, std::size_t from, std::size_t to, std::string_view inserted,
-                          std::size_t limit) {
-    std::string& data = result.data;
-    block_names& names = result.names;
-    if (result.more != 0 || from > to || to > data.size() || names.headers.empty() || utf16_order(data) != 0 ||
-        inserted.find('\x1A') != std::string_view::npos)
-        return false;
-    for (const diagnostic& d : result.diagnostics)
-        if (level_of(d) == severity::error) return false;
-    // The function the edit stands in, from past its header's line to the
-    // next header, whose line stays whole.
-    auto next = std::upper_bound(names.headers.begin(), names.headers.end(), from,
+std::optional<edited_function> function_of_edit(const check_result& result, std::size_t from, std::size_t to) {
+    const std::vector<function_header>& headers = result.names.headers;
+    auto next = std::upper_bound(headers.begin(), headers.end(), from,
                                  [](std::size_t at, const function_header& h) { return at < h.at; });
-    if (next == names.headers.begin()) return false;
-    std::size_t k = static_cast<std::size_t>(next - names.headers.begin()) - 1;
-    std::size_t start = names.headers[k].at;
-    std::size_t feed = data.find('\n', start);
-    std::size_t body = feed == std::string::npos ? data.size() + 1 : feed + 1;
-    bool last = next == names.headers.end();
-    std::size_t end = last ? data.size() : next->at;
-    if (from < body || (!last && to >= end)) return false;
-    // A directive on the function's last line silences the next header's.
-    for (const warning_directive& w : result.directives)
-        if (!last && w.target == end) return false;
-    std::ptrdiff_t by = static_cast<std::ptrdiff_t>(inserted.size()) - static_cast<std::ptrdiff_t>(to - from);
-    bool lines_move = line_feeds(inserted) != line_feeds(std::string_view(data).substr(from, to - from));
-    std::size_t new_end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(end) + by);
-    shift moved{end, by};
+    if (next == headers.begin()) return std::nullopt;
+    edited_function f{};
+    f.k = static_cast<std::size_t>(next - headers.begin()) - 1;
+    f.start = headers[f.k].at;
+    std::size_t feed = result.data.find('\n', f.start);
+    f.body = feed == std::string::npos ? result.data.size() + 1 : feed + 1;
+    f.last = next == headers.end();
+    f.end = f.last ? result.data.size() : next->at;
+    // The next header's line stays whole.
+    if (from < f.body || (!f.last && to >= f.end)) return std::nullopt;
+    return f;
+}
 
-    // What the others found stays, moved, but for what the names give.
-    std::vector<diagnostic> diagnostics;
-    diagnostics.reserve(result.diagnostics.size());
-    for (diagnostic& d : result.diagnostics) {
+// What the other functions found, moved, into `kept`, and what the header
+// found from the other headers; false where one of them may change.
+bool keep_the_others(std::vector<diagnostic>& diagnostics, std::string_view data, const edited_function& f,
+                     bool lines_move, const shift& moved, std::vector<diagnostic>& kept) {
+    kept.reserve(diagnostics.size());
+    for (diagnostic& d : diagnostics) {
         if (found_from_names(d.id)) continue;
-        bool inside = d.where.is_somewhere() && d.where.from >= start && d.where.from < end;
+        bool inside = d.where.is_somewhere() && d.where.from >= f.start && d.where.from < f.end;
         if (inside && !found_at_header(d.id)) continue;
         // A line number in the message after the edit would change, and a
         // "/*" before the function looks for its "*/" as far as it may be.
-        if (points_into(d, body, end) || (lines_move && d.id == diag::detached_else && d.where.from >= end) ||
-            (d.id == diag::foreign_comment && d.where.from < start &&
-             std::string_view(data).substr(d.where.from, 2) == "/*"))
+        if (points_into(d, f.body, f.end) || (lines_move && d.id == diag::detached_else && d.where.from >= f.end) ||
+            (d.id == diag::foreign_comment && d.where.from < f.start && data.substr(d.where.from, 2) == "/*"))
             return false;
         moved(d.where);
         for (note& n : d.notes)
@@ -153,22 +149,14 @@ bool follow_function_edit(check_result& result, std::size_t from, std::size_t to
                 moved(e.from);
                 moved(e.to);
             }
-        diagnostics.push_back(std::move(d));
+        kept.push_back(std::move(d));
     }
+    return true;
+}
 
-    data.replace(from, to - from, inserted);
-    line_index lines = edited_lines(result.lines, data, start, end, new_end, by);
-    function_finder functions = functions_of(names);  // the headers stay as they are
-    std::optional<check_result> walked = check_function(data, start, new_end, std::move(lines), functions);
-    if (!walked || walked->names.headers.size() != 1) return false;
-    for (const diagnostic& d : walked->diagnostics)
-        if (level_of(d) == severity::error) return false;
-    for (const warning_directive& w : walked->directives)
-        if (!last && w.target == new_end) return false;
-
-    // The function's names and directives give way to those found again.
-    block_names& found = walked->names;
-    for (auto h = next; h != names.headers.end(); ++h) moved(h->at);
+// The function's names give way to those `found` again; those after it move.
+void replace_names(block_names& names, block_names& found, std::size_t k, const shift& moved) {
+    for (std::size_t h = k + 1; h < names.headers.size(); ++h) moved(names.headers[h].at);
     std::erase_if(names.nested, [&](const nested_block& b) { return b.function == k; });
     for (nested_block& b : names.nested) moved(b.at);
     for (nested_block& b : found.nested) b.function = k;
@@ -180,17 +168,55 @@ bool follow_function_edit(check_result& result, std::size_t from, std::size_t to
     replace_words(names.words, found.words, k, moved);
     replace_words(names.argued, found.argued, k, moved);
     replace_words(names.calls, found.calls, k, moved);
-    // In source order: those silencing a line of the whole file stand
-    // before the first function.
-    std::vector<warning_directive>& directives = result.directives;
+}
+
+// The function's directives give way to those found again. They stand in
+// source order: those silencing a line of the whole file before the first
+// function.
+void replace_directives(std::vector<warning_directive>& directives, std::vector<warning_directive>& found,
+                        const edited_function& f, const shift& moved) {
     auto first = std::find_if(directives.begin(), directives.end(), [&](const warning_directive& w) {
-        return w.target != byte_range::nowhere && w.target > start;
+        return w.target != byte_range::nowhere && w.target > f.start;
     });
-    auto after = std::find_if(first, directives.end(), [&](const warning_directive& w) { return w.target > end; });
+    auto after = std::find_if(first, directives.end(), [&](const warning_directive& w) { return w.target > f.end; });
     for (auto w = after; w != directives.end(); ++w) moved(w->target);
     auto at = directives.erase(first, after);
-    directives.insert(at, std::make_move_iterator(walked->directives.begin()),
-                      std::make_move_iterator(walked->directives.end()));
+    directives.insert(at, std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+}
+
+}  // namespace
+
+bool follow_function_edit(check_result& result, std::size_t from, std::size_t to, std::string_view inserted,
+                          std::size_t limit) {
+    std::string& data = result.data;
+    if (result.more != 0 || from > to || to > data.size() || utf16_order(data) != 0 ||
+        inserted.find('\x1A') != std::string_view::npos)
+        return false;
+    for (const diagnostic& d : result.diagnostics)
+        if (level_of(d) == severity::error) return false;
+    std::optional<edited_function> f = function_of_edit(result, from, to);
+    if (!f) return false;
+    // A directive on the function's last line silences the next header's.
+    for (const warning_directive& w : result.directives)
+        if (!f->last && w.target == f->end) return false;
+    std::ptrdiff_t by = static_cast<std::ptrdiff_t>(inserted.size()) - static_cast<std::ptrdiff_t>(to - from);
+    bool lines_move = line_feeds(inserted) != line_feeds(std::string_view(data).substr(from, to - from));
+    std::size_t new_end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(f->end) + by);
+    shift moved{f->end, by};
+    std::vector<diagnostic> diagnostics;
+    if (!keep_the_others(result.diagnostics, data, *f, lines_move, moved, diagnostics)) return false;
+
+    data.replace(from, to - from, inserted);
+    line_index lines = edited_lines(result.lines, data, f->start, f->end, new_end, by);
+    function_finder functions = functions_of(result.names);  // the headers stay as they are
+    std::optional<check_result> walked = check_function(data, f->start, new_end, std::move(lines), functions);
+    if (!walked || walked->names.headers.size() != 1) return false;
+    for (const diagnostic& d : walked->diagnostics)
+        if (level_of(d) == severity::error) return false;
+    for (const warning_directive& w : walked->directives)
+        if (!f->last && w.target == new_end) return false;
+    replace_names(result.names, walked->names, f->k, moved);
+    replace_directives(result.directives, walked->directives, *f, moved);
 
     // The names are compared again; what they and the walk give is
     // silenced as the directives say, and all is put in the order a check
@@ -198,9 +224,9 @@ bool follow_function_edit(check_result& result, std::size_t from, std::size_t to
     std::vector<diagnostic> fresh = std::move(walked->diagnostics);
     source_text text{data, std::move(walked->lines)};
     diagnostic_list listed{fresh};
-    check_name_clashes(names, text, listed);
-    check_bare_calls(names, text, listed, &functions);
-    check_unknown_calls(names, text, listed, &functions);
+    check_name_clashes(result.names, text, listed);
+    check_bare_calls(result.names, text, listed, &functions);
+    check_unknown_calls(result.names, text, listed, &functions);
     std::size_t found_here = fresh.size();
     apply_directives(result.directives, data, fresh);
     result.silenced += found_here - fresh.size();
