@@ -98,6 +98,18 @@ line_index edited_lines(const line_index& before, std::string_view data, std::si
     return lines;
 }
 
+// Whether the edit may change what a fix ends the lines it adds with: CR
+// LF where the source has one anywhere (source_text::line_break). Only an
+// edit with a CR, or just after one, can make or part a CR LF; then one
+// that stands before or after the edit keeps the answer.
+bool may_change_line_break(std::string_view data, std::size_t from, std::size_t to, std::string_view inserted) {
+    bool near_a_cr = inserted.find('\r') != std::string_view::npos ||
+                     data.substr(from, to - from).find('\r') != std::string_view::npos ||
+                     (from > 0 && data[from - 1] == '\r');
+    return near_a_cr && data.substr(0, from).find("\r\n") == std::string_view::npos &&
+           data.substr(to).find("\r\n") == std::string_view::npos;
+}
+
 std::size_t line_feeds(std::string_view text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
@@ -190,7 +202,7 @@ bool follow_function_edit(check_result& result, std::size_t from, std::size_t to
                           std::size_t limit) {
     std::string& data = result.data;
     if (result.more != 0 || from > to || to > data.size() || utf16_order(data) != 0 ||
-        inserted.find('\x1A') != std::string_view::npos)
+        inserted.find('\x1A') != std::string_view::npos || may_change_line_break(data, from, to, inserted))
         return false;
     for (const diagnostic& d : result.diagnostics)
         if (level_of(d) == severity::error) return false;
