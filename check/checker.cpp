@@ -136,6 +136,12 @@ struct source_checker : walk_visitor {
     // otherwise, they name no function.
     std::vector<std::size_t> claimed{};
 
+    // Whether the line at `at` is one the walk took for a call with
+    // words: no call with sp_sc_exec_cvar, nor a statement a check reported.
+    bool may_call(std::size_t at, std::string_view line) const {
+        return !line.starts_with(exec_command) && !std::binary_search(claimed.begin(), claimed.end(), at);
+    }
+
     [[gnu::noinline, gnu::cold]] void check_statement_end(level_state& state, before_else last, bool after_opener,
                                                           int level) {
         statement_line statement = statement_here(state, last, after_opener, false, level);
@@ -240,12 +246,7 @@ check_result check_source(source_stream source, std::size_t limit, std::string_v
         checker.failed(failure);
     }
     block_names& names = checker.names.names;
-    // A line the walk took for a call with words: no call with
-    // sp_sc_exec_cvar, nor a statement a check reported.
-    auto may_call = [&](std::size_t at, std::string_view line) {
-        return !line.starts_with(exec_command) &&
-               !std::binary_search(checker.claimed.begin(), checker.claimed.end(), at);
-    };
+    auto may_call = [&](std::size_t at, std::string_view line) { return checker.may_call(at, line); };
     if (checker.names.called_before_defined) {
         names.argued.clear();
         find_argued_calls(source.bytes(), 0, std::min(checker.walked, source.bytes().size()), may_call,
@@ -296,10 +297,7 @@ std::optional<check_result> check_function(std::string_view data, std::size_t st
         return std::nullopt;
     }
     block_names& names = checker.names.names;
-    auto may_call = [&](std::size_t at, std::string_view line) {
-        return !line.starts_with(exec_command) &&
-               !std::binary_search(checker.claimed.begin(), checker.claimed.end(), at);
-    };
+    auto may_call = [&](std::size_t at, std::string_view line) { return checker.may_call(at, line); };
     names.argued.clear();
     find_argued_calls(data, start, end, may_call, functions, names, names.argued);
     check_endless_calls(checker.names.self_calls, names, checker.text, found);

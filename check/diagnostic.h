@@ -58,12 +58,13 @@ struct diagnostic {
     std::vector<source_fix> fixes{};
 };
 
-// Puts diagnostics in source order, those of one place in the order found;
-// those about the whole file come first.
+// A diagnostic's place as sorted: those about the whole file come first.
+inline std::size_t place_key(const diagnostic& d) { return d.where.is_somewhere() ? d.where.from + 1 : 0; }
+
+// Puts diagnostics in source order, those of one place in the order found.
 inline void sort_by_place(std::vector<diagnostic>& list) {
-    auto key = [](const diagnostic& d) { return d.where.is_somewhere() ? d.where.from + 1 : 0; };
     std::stable_sort(list.begin(), list.end(),
-                     [&](const diagnostic& a, const diagnostic& b) { return key(a) < key(b); });
+                     [](const diagnostic& a, const diagnostic& b) { return place_key(a) < place_key(b); });
 }
 
 inline severity level_of(const diagnostic& d) { return kind_of(d.id).level; }

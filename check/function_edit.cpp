@@ -244,9 +244,9 @@ bool follow_function_edit(check_result& result, std::size_t from, std::size_t to
     result.silenced += found_here - fresh.size();
     diagnostics.insert(diagnostics.end(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
     if (diagnostics.size() + result.silenced > limit) return false;
-    auto key = [](const diagnostic& d) { return d.where.is_somewhere() ? d.where.from + 1 : 0; };
-    std::stable_sort(diagnostics.begin(), diagnostics.end(), [&](const diagnostic& a, const diagnostic& b) {
-        return key(a) != key(b) ? key(a) < key(b) : phase_of(a.id) < phase_of(b.id);
+    // In source order, and those of one place in the order a check finds them.
+    std::stable_sort(diagnostics.begin(), diagnostics.end(), [](const diagnostic& a, const diagnostic& b) {
+        return place_key(a) != place_key(b) ? place_key(a) < place_key(b) : phase_of(a.id) < phase_of(b.id);
     });
     result.diagnostics = std::move(diagnostics);
     result.lines = std::move(text.lines);

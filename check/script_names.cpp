@@ -8,7 +8,7 @@ const nested_block* find_nested_block(const block_names& names, std::string_view
                                   [](const nested_block& a, std::uint64_t h) { return a.hash < h; });
     for (; clash != names.nested.end() && clash->hash == hash; ++clash) {
         const std::string& owner = names.headers[clash->function].name;
-        if (name.size() > owner.size() && name.starts_with(owner) && name[owner.size()] == '_') return &*clash;
+        if (names_block_of(name, owner)) return &*clash;
     }
     return nullptr;
 }

@@ -109,6 +109,12 @@ constexpr std::uint64_t name_hash(std::string_view text, std::uint64_t hash = 14
     return hash;
 }
 
+// Whether `name` has the form of a nested block's name of the function
+// `owner`: the function's name, "_" and more.
+constexpr bool names_block_of(std::string_view name, std::string_view owner) {
+    return name.size() > owner.size() && name.starts_with(owner) && name[owner.size()] == '_';
+}
+
 // The nested block of `names` whose name is `name`, or null: a hash that
 // matches is checked against the name's form, its function's name and "_".
 const nested_block* find_nested_block(const block_names& names, std::string_view name);

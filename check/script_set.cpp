@@ -76,7 +76,7 @@ struct nested_blocks {
         for (; at != entries.end() && at->hash == hash; ++at) {
             if (at->file == last_file) continue;
             const std::string& owner = set.files[at->file].result.names.headers[at->block->function].name;
-            if (name.size() > owner.size() && name.starts_with(owner) && name[owner.size()] == '_') {
+            if (names_block_of(name, owner)) {
                 last_file = at->file;
                 found(at->file, *at->block);
             }
