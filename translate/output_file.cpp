@@ -100,31 +100,43 @@ output_file create_output_file(std::string path, std::span<const platform::file_
     return file;
 }
 
-// The buffer is full: it is written, and so is a text too large to buffer.
+// The buffer's first piece is written, and what crossed into the next one
+// moves to the start.
+void write_output_piece(output_file& file) {
+    if (!file.handle.is_open()) write_error(file.path);
+    write_or_fail(file, {file.buffer.get(), output_piece_size});
+    file.used -= output_piece_size;
+    std::memmove(file.buffer.get(), file.buffer.get() + output_piece_size, file.used);
+}
+
+// A text too large for the buffer's room completes its piece, whole pieces
+// of it are written straight from it, and the rest is buffered.
 void write_output_through(output_file& file, std::string_view text) {
     if (!file.handle.is_open()) write_error(file.path);
+    std::size_t fill = output_piece_size - file.used;
+    std::memcpy(file.buffer.get() + file.used, text.data(), fill);
+    file.used = output_piece_size;
     flush_buffer(file);
-    if (text.size() >= output_buffer_size) {
-        write_or_fail(file, text);
-    } else {
-        std::memcpy(file.buffer.get(), text.data(), text.size());
-        file.used = text.size();
-    }
+    text.remove_prefix(fill);
+    std::size_t whole = text.size() - text.size() % output_piece_size;
+    if (whole > 0) write_or_fail(file, text.substr(0, whole));
+    text.remove_prefix(whole);
+    std::memcpy(file.buffer.get(), text.data(), text.size());
+    file.used = text.size();
 }
 
 // A long text is escaped piece by piece, each piece as long as the buffer's
-// room holds at worst.
+// room holds at worst; the buffer always has room for more than one byte.
 void write_output_escaped_through(output_file& file, std::string_view raw) {
-    constexpr std::size_t least_piece = 4096;
     if (!file.handle.is_open()) write_error(file.path);
     const char* p = raw.data();
     const char* end = p + raw.size();
     while (p != end) {
-        if (output_buffer_size - file.used < escaped_room(least_piece)) flush_buffer(file);
         std::size_t fits = (output_buffer_size - file.used - escaped_room(0)) / 3;
         const char* piece_end = p + std::min(fits, static_cast<std::size_t>(end - p));
         char* start = file.buffer.get() + file.used;
         file.used += static_cast<std::size_t>(escape_into(p, piece_end, start) - start);
+        write_full_piece(file);
         if (p != piece_end) return;  // a zero byte ends the text
     }
 }

@@ -10,8 +10,18 @@
 #include "platform/platform.h"
 #include "syntax/escape.h"
 
-// Output is collected up to this size before it is written.
-constexpr std::size_t output_buffer_size = std::size_t{64} << 10;
+// Output is written in pieces of this size, each at an offset that is a
+// multiple of it but the file's last: a file system that caches a file in
+// large pages fills them whole, where a write ending inside a page makes
+// the next one split it (a first build of many megabytes takes a third
+// longer when its writes are a few bytes short of this).
+constexpr std::size_t output_piece_size = std::size_t{64} << 10;
+
+// What the buffer holds past a full piece: a line that crosses into the
+// next piece is still stored in one step, and what crossed is moved to
+// the buffer's start once the piece is written.
+constexpr std::size_t output_spill_size = std::size_t{16} << 10;
+constexpr std::size_t output_buffer_size = output_piece_size + output_spill_size;
 
 // An output file written through a buffer. Every write error is a failure
 // ("File write error: <path>"), met at the latest by close_output. A file
@@ -31,7 +41,7 @@ struct output_file {
     platform::output_handle handle;
     std::string path;
     std::unique_ptr<char[]> buffer;  // output_buffer_size bytes
-    std::size_t used = 0;            // bytes in the buffer
+    std::size_t used = 0;            // bytes in the buffer, fewer than a piece between writes
     std::int64_t written = 0;        // bytes already in the file
     std::int64_t old_size = -1;      // what a regular file held before; -1 for others
     platform::file_identity identity{};
@@ -50,11 +60,18 @@ struct output_file {
 output_file create_output_file(std::string path, std::span<const platform::file_identity> refused);
 
 void write_output_through(output_file& file, std::string_view text);
+void write_output_piece(output_file& file);
+
+// Once the buffer holds a piece, the piece is written.
+inline void write_full_piece(output_file& file) {
+    if (file.used >= output_piece_size) write_output_piece(file);
+}
 
 inline void write_output(output_file& file, std::string_view text) {
     if (text.size() <= output_buffer_size - file.used) {
         std::memcpy(file.buffer.get() + file.used, text.data(), text.size());
         file.used += text.size();
+        write_full_piece(file);
     } else {
         write_output_through(file, text);
     }
@@ -69,6 +86,7 @@ inline void write_output_escaped(output_file& file, std::string_view raw) {
         const char* p = raw.data();
         char* start = file.buffer.get() + file.used;
         file.used += static_cast<std::size_t>(escape_into(p, p + raw.size(), start) - start);
+        write_full_piece(file);
     } else {
         write_output_escaped_through(file, raw);
     }
@@ -93,6 +111,7 @@ inline void write_output_line(output_file& file, std::string_view head, std::str
     o = escape_into(p, p + raw.size(), o);
     std::memcpy(o, tail.data(), 8);
     file.used = static_cast<std::size_t>(o + tail.size() - file.buffer.get());
+    write_full_piece(file);
 }
 
 void close_output(output_file& file);
