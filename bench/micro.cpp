@@ -35,19 +35,22 @@ BENCHMARK_CAPTURE(read_lines, short_plain, std::string("  s123\n"));
 BENCHMARK_CAPTURE(read_lines, typical, std::string("    set_text arg1 arg22 arg333 \"quoted\"\n"));
 BENCHMARK_CAPTURE(read_lines, dense_escapes, std::string("  say \"$v%\" \"$v%\" \"$v%\" \"$v%\"\n"));
 
-void write_sequences(benchmark::State& state) {
+void write_sequences(benchmark::State& state, const std::string& before, const std::string& after) {
     std::string source;
-    for (int i = 0; i < 10000; ++i) source += "set_text arg" + std::to_string(i) + "\n";
+    for (int i = 0; i < 10000; ++i) source += before + std::to_string(i) + after + "\n";
     statement_list statements{source.data()};
     for (std::size_t at = 0, end; at < source.size(); at = end + 1) {
         end = source.find('\n', at);
         append_statement(statements, std::string_view(source).substr(at, end - at));
     }
-    output_file file = create_output_file("/dev/null", {});
+    output_file file = create_output_file("/dev/null", {}, false);
     std::string line;
     for (auto _ : state) write_definition_sequence(file, "typical12_3_1", statements, line);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 10000));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));
 }
-BENCHMARK(write_sequences);
+BENCHMARK_CAPTURE(write_sequences, plain, std::string("set_text arg"), std::string());
+// The lines of the bench's one huge block: a special byte every few bytes.
+BENCHMARK_CAPTURE(write_sequences, dense, std::string("echo \"step "), std::string(" of the run\" $v3 $v2 $v1"));
 
 }  // namespace

@@ -129,10 +129,11 @@ struct output_status {
 };
 
 // Opens `path` for writing from its start, creating it, without cutting
-// what it holds; waits for the lock that keeps a second writer out and then
-// looks at the file, refusing one that is among `refused` (the source, or an
-// output still being written). False when any of that fails.
-bool open_output(const std::string& path, std::span<const file_identity> refused, output_handle& file,
+// what it holds; when `locked`, waits for the lock that keeps a second
+// writer out; then looks at the file, refusing one that is among `refused`
+// (the source, or an output still being written). False when any of that
+// fails.
+bool open_output(const std::string& path, std::span<const file_identity> refused, bool locked, output_handle& file,
                  output_status& status);
 
 // Writes `bytes`, all of them unless the system takes no more; the count

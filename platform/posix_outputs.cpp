@@ -54,7 +54,7 @@ void close_refused(int fd) {
 
 }  // namespace
 
-bool open_output(const std::string& path, std::span<const file_identity> refused, output_handle& file,
+bool open_output(const std::string& path, std::span<const file_identity> refused, bool locked, output_handle& file,
                  output_status& status) {
     if (faults::trip(faults::seam_call::open_output)) return false;
     int fd = open_descriptor(path.c_str(), O_WRONLY | O_CREAT, 0666);
@@ -62,7 +62,7 @@ bool open_output(const std::string& path, std::span<const file_identity> refused
     // Locked before it is looked at, so that the size seen is the one the
     // lock keeps.
     struct stat seen {};
-    bool usable = lock_whole_file(fd) && ::fstat(fd, &seen) == 0;
+    bool usable = (!locked || lock_whole_file(fd)) && ::fstat(fd, &seen) == 0;
     file_identity identity = stamp_of(seen).identity;
     for (const file_identity& other : refused) usable = usable && identity != other;
     if (!usable) {

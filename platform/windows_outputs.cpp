@@ -44,7 +44,7 @@ bool end_file_at(HANDLE handle, std::int64_t size) {
 
 }  // namespace
 
-bool open_output(const std::string& path, std::span<const file_identity> refused, output_handle& file,
+bool open_output(const std::string& path, std::span<const file_identity> refused, bool locked, output_handle& file,
                  output_status& status) {
     if (faults::trip(faults::seam_call::open_output)) return false;
     std::wstring wide;
@@ -56,7 +56,7 @@ bool open_output(const std::string& path, std::span<const file_identity> refused
         ::CreateFileW(wide.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
-    bool usable = lock_whole_file(handle) && status_of(handle, status);
+    bool usable = (!locked || lock_whole_file(handle)) && status_of(handle, status);
     for (const file_identity& other : refused) usable = usable && status.identity != other;
     if (!usable) {
         ::CloseHandle(handle);

@@ -248,7 +248,7 @@ TEST_F(windows, a_second_writer_waits_for_the_first) {
 TEST_F(windows, the_console_handler_cuts_an_open_output_to_what_reached_it) {
     write_bytes(work / "out.cfg", std::string(1000, 'o'));
     {
-        output_file file = create_output_file((work / "out.cfg").string(), {});
+        output_file file = create_output_file((work / "out.cfg").string(), {}, true);
         write_output(file, std::string(100000, 'n'));  // more than the buffer, so most of it reached the file
         platform::cut_open_outputs();
         EXPECT_EQ(read_file(work / "out.cfg").find('o'), std::string::npos);

@@ -85,14 +85,14 @@ output_file::~output_file() {
     }
 }
 
-output_file create_output_file(std::string path, std::span<const platform::file_identity> refused) {
+output_file create_output_file(std::string path, std::span<const platform::file_identity> refused, bool locked) {
     output_file file;
     file.buffer = spare_buffer ? std::move(spare_buffer) : std::unique_ptr<char[]>(new char[output_buffer_size]);
     file.opened_at = platform::coarse_now();
     // Opened without truncation: the checks come before a single byte of an
     // existing file is lost.
     platform::output_status status;
-    if (!platform::open_output(path, refused, file.handle, status)) write_error(path);
+    if (!platform::open_output(path, refused, locked, file.handle, status)) write_error(path);
     file.old_size = status.size;
     file.identity = status.identity;
     file.old_time = status.modified;

@@ -35,8 +35,13 @@ constexpr std::size_t output_buffer_size = output_piece_size + output_spill_size
 // that holds data costs many times more than writing it. The file ends up
 // holding exactly the bytes written, whether the run succeeds or fails.
 //
-// While it is open the file is locked, so that a second run writing the same
-// name waits instead of mixing its output into this one.
+// A file opened `locked` is locked while it is open, so that a second run
+// writing the same name waits instead of mixing its output into this one.
+// The translator locks the index, which it holds open to the end: every run
+// that writes the same outputs writes the same index first, so it waits
+// there. A lock on each function file as well cost 7% of a first build of
+// many small files, and would only order two runs whose different indexes
+// name one function file, which lose one run's file either way.
 struct output_file {
     platform::output_handle handle;
     std::string path;
@@ -57,7 +62,7 @@ struct output_file {
 // Creates the file at `path` or opens it for rewriting, refusing a path that
 // leads to one of the `refused` files (the source, whose loss would lose the
 // input, or an output this run is still writing).
-output_file create_output_file(std::string path, std::span<const platform::file_identity> refused);
+output_file create_output_file(std::string path, std::span<const platform::file_identity> refused, bool locked);
 
 void write_output_through(output_file& file, std::string_view text);
 void write_output_piece(output_file& file);

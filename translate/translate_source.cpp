@@ -40,7 +40,8 @@ struct source_translator : block_translator {
         // The index file stays open and locked; writing through a link to it
         // would mix a function's definitions into the index.
         const platform::file_identity refused[] = {source_identity, index.identity};
-        open_function_file.emplace(create_output_file(function_path(names, function_name), refused));
+        // Unlocked: the index's lock keeps every run that writes it out.
+        open_function_file.emplace(create_output_file(function_path(names, function_name), refused, false));
         function_file = &*open_function_file;
     }
     void function_ended(std::string_view) {
@@ -67,7 +68,7 @@ void translate_source(const arguments& args, std::FILE* messages) {
 
 void translate_loaded(loaded_source& source, const arguments& args, std::FILE* messages) {
     source_names names = derive_source_names(args.source_path, args.output_prefix);
-    output_file index = create_output_file(names.index_path, {&source.file.identity, 1});
+    output_file index = create_output_file(names.index_path, {&source.file.identity, 1}, true);
 
     source_walk walk{source.stream, {}};
     source_translator translator(args, names, source, index, messages);

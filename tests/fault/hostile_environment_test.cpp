@@ -93,8 +93,9 @@ TEST_F(hostile, a_signal_leaves_no_file_with_an_old_tail) {
     EXPECT_GT(interrupted, 0);
 }
 
-// demo.src and demo.txt in one folder write the same names: each file must
-// be one run's whole output.
+// demo.src and demo.txt in one folder write the same names. The second run
+// waits at the index for the first to end, so the folder holds one run's
+// outputs, all of them whole.
 TEST_F(hostile, concurrent_runs_of_the_same_names_do_not_mix) {
     std::string first = many_functions(40, 500, "first");
     std::string second = many_functions(40, 700, "second");
@@ -110,10 +111,10 @@ TEST_F(hostile, concurrent_runs_of_the_same_names_do_not_mix) {
         EXPECT_EQ(finish(a).status, 0);
         EXPECT_EQ(finish(b).status, 0);
         folder now = read_folder(dir);
-        for (const auto& [name, content] : one) {
+        const folder& last = find(now, "demo_f0.cfg") == find(one, "demo_f0.cfg") ? one : two;
+        for (const auto& [name, content] : last) {
             if (name == "demo.src") continue;
-            auto got = find(now, name);
-            EXPECT_TRUE(got == content || got == two.at(name)) << name << " mixed in round " << round;
+            EXPECT_EQ(find(now, name), content) << name << " is not the last run's in round " << round;
         }
         if (HasFailure()) return;
     }
