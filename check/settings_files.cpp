@@ -25,14 +25,15 @@ std::shared_ptr<settings_file> find_settings(settings_files& files, const std::v
     std::shared_ptr<settings_file> found;
     for (std::size_t count = steps.size() - 1; count > 0; --count) {
         std::string folder;
-        for (std::size_t i = 0; i < count; ++i) folder += steps[i] + "/";
+        for (std::size_t i = 0; i < count; ++i) folder.append(steps[i]).append(1, '/');
         auto known = files.by_folder.find(folder);
         if (known != files.by_folder.end()) {
             found = known->second;
             break;
         }
         passed.push_back(folder);
-        std::string candidate = folder + std::string(settings_file_name);
+        std::string candidate = folder;
+        candidate += settings_file_name;
         if (!platform::is_regular_file(candidate)) continue;
         auto read = files.by_path.find(candidate);
         found = read != files.by_path.end() ? read->second : (files.by_path[candidate] = read_file(candidate, folder));
@@ -52,7 +53,7 @@ script_settings settings_of(settings_files& files, const std::string& script) {
                 format_message<diag::settings_located>(file->path, file->error.line, file->error.column,
                                                        file->error.message)};
     std::string path;
-    for (std::size_t i = 0; i < steps.size(); ++i) path += (i ? "/" : "") + steps[i];
+    for (std::size_t i = 0; i < steps.size(); ++i) path.append(i ? "/" : "").append(steps[i]);
     std::string relative = path.starts_with(file->folder) ? path.substr(file->folder.size()) : steps.back();
     return {flags_for(file->settings, relative), {}};
 }

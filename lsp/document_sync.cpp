@@ -114,7 +114,9 @@ published did_close(lsp_server& server, const did_close_params& params) {
 // next needed, and every document shows what it now says.
 published did_change_watched_files(lsp_server& server, const did_change_watched_files_params& params) {
     bool settings = std::any_of(params.changes.begin(), params.changes.end(), [](const file_event& change) {
-        return change.uri.ends_with("/" + std::string(settings_file_name));
+        std::string_view uri = change.uri;
+        return uri.ends_with(settings_file_name) &&
+               uri.substr(0, uri.size() - settings_file_name.size()).ends_with('/');
     });
     if (settings) {
         server.settings = {};
