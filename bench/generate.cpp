@@ -1,7 +1,7 @@
 // Writes a benchmark source of one shape, deterministically.
 //   bench_generate SHAPE SCALE OUTPUT
 // SHAPE: typical | million | dense | deep | many | denseline | huge | limit | numbered |
-// misspelt; SCALE multiplies the size.
+// misspelt | directives | other_directives; SCALE multiplies the size.
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -174,13 +174,39 @@ void misspelt(writer& w, int scale) {
     }
 }
 
+// Numbered functions, each with a '#' line that a directive right above it
+// silences: the directive is looked up for the line's warning.
+void directives(writer& w, int scale) {
+    for (int f = 0; f < scale * 16000; ++f) {
+        w.line(0, "function step_" + std::to_string(f));
+        w.line(0, "{");
+        w.line(1, "echo " + std::to_string(f));
+        w.line(1, "// blockcfg-check: disable=foreign-comment");
+        w.line(1, "# note " + std::to_string(f));
+        w.line(0, "}");
+    }
+}
+
+// The same, with directives that silence another warning: every '#' line is
+// a warning, and every directive is looked up in vain.
+void other_directives(writer& w, int scale) {
+    for (int f = 0; f < scale * 16000; ++f) {
+        w.line(0, "function step_" + std::to_string(f));
+        w.line(0, "{");
+        w.line(1, "echo " + std::to_string(f));
+        w.line(1, "// blockcfg-check: disable=bare-call");
+        w.line(1, "# note " + std::to_string(f));
+        w.line(0, "}");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {
         std::fputs(
-            "usage: bench_generate typical|million|dense|deep|many|denseline|huge|limit|numbered|misspelt SCALE "
-            "OUTPUT\n",
+            "usage: bench_generate typical|million|dense|deep|many|denseline|huge|limit|numbered|misspelt|"
+            "directives|other_directives SCALE OUTPUT\n",
             stderr);
         return 2;
     }
@@ -207,6 +233,10 @@ int main(int argc, char** argv) {
         numbered(w, scale);
     else if (shape == "misspelt")
         misspelt(w, scale);
+    else if (shape == "directives")
+        directives(w, scale);
+    else if (shape == "other_directives")
+        other_directives(w, scale);
     else
         return 2;
     std::FILE* out = std::fopen(argv[3], "wb");

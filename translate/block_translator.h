@@ -48,7 +48,7 @@ struct block_translator : walk_visitor {
     std::vector<statement_list> levels;  // each level's statements, kept from block to block
     statement_list* open = nullptr;      // the innermost open block's
     std::string line;                    // room to build output lines in
-    control_statements controls{};
+    bool escaped_names = false;          // names_hold_escapes of the current function
 
     void block_opened(std::string_view name, int level, std::string_view) {
         print_progress(progress, name);
@@ -58,10 +58,23 @@ struct block_translator : walk_visitor {
         open->source = source;
     }
     void statement_added(int, std::string_view text) { append_statement(*open, text); }
-    void control_started(int level, std::string_view raw) { controls.start(level, raw); }
-    void sub_block_walked(int level, std::string_view name) { controls.add_call(level, name); }
-    void conditional_ended(int level, bool) { append_built_statement(*open, controls.text(level)); }
-    void loop_ended(int level) { append_built_statement(*open, controls.text(level)); }
+    // A conditional or loop statement is written straight into its block's
+    // list as its nested blocks are walked: built apart, the long names of
+    // deep blocks would be copied once more.
+    void control_started(int level, std::string_view raw) {
+        statement_list& list = levels[static_cast<std::size_t>(level)];
+        list.building_from = list.built.size();
+        start_control_text(list.built, raw);
+    }
+    void sub_block_walked(int level, std::string_view name) {
+        add_call_text(levels[static_cast<std::size_t>(level)].built, name, escaped_names);
+    }
+    void conditional_ended(int level, bool) { end_control(level); }
+    void loop_ended(int level) { end_control(level); }
+    void end_control(int level) {
+        statement_list& list = levels[static_cast<std::size_t>(level)];
+        end_built_statement(list, list.building_from);
+    }
     void block_closed(std::string_view name, int level) {
         write_definition_sequence(*function_file, name, *open, line);
         open = level > 0 ? &levels[static_cast<std::size_t>(level) - 1] : nullptr;

@@ -23,8 +23,9 @@ struct statement_list {
     const char* source = nullptr;  // the source's data, where raw lines stand
     std::string packed{};
     std::size_t count = 0;
-    std::size_t raw_end = 0;  // where the last raw statement ends in the source
-    std::string built{};      // the escaped texts of built statements, one after another
+    std::size_t raw_end = 0;        // where the last raw statement ends in the source
+    std::string built{};            // the escaped texts of built statements, one after another
+    std::size_t building_from = 0;  // where in `built` a statement being written there starts
 };
 
 inline void clear_statements(statement_list& list) {
@@ -67,13 +68,20 @@ inline void append_statement(statement_list& list, std::string_view raw_line) {
     ++list.count;
 }
 
+// The escaped text that the list's built texts have gained from offset
+// `from` on, written there by the caller, as one statement.
+inline void end_built_statement(statement_list& list, std::size_t from) {
+    char bytes[10];
+    char* end = statement_packing::put_varint(bytes, (list.built.size() - from) << 1 | 1);
+    list.packed.append(bytes, static_cast<std::size_t>(end - bytes));
+    ++list.count;
+}
+
 // A text already escaped, which the list keeps a copy of.
 inline void append_built_statement(statement_list& list, std::string_view escaped) {
-    char bytes[10];
-    char* end = statement_packing::put_varint(bytes, escaped.size() << 1 | 1);
-    list.packed.append(bytes, static_cast<std::size_t>(end - bytes));
+    std::size_t from = list.built.size();
     list.built += escaped;
-    ++list.count;
+    end_built_statement(list, from);
 }
 
 // One statement of a list, as its reader gives it: the raw line in the
@@ -124,10 +132,22 @@ void put_definition_sequence(Sink& out, std::string_view block_name, const state
     out.text("zero ");
     out.text(block_name);
     out.text(line_end);
-    line.assign("sp_sc_cvar_append ").append(block_name).append(" \"");
-    std::size_t head_size = line.size();
-    line.append(16, ' ');
-    std::string_view head(line.data(), head_size);
+    // Each statement's line begins with the same head, built once with room
+    // to read past it. A block of one statement writes its head in pieces
+    // instead: built, its name would be copied once more for one line, and
+    // deep blocks have long names and one statement each.
+    static constexpr char no_head[16] = {};
+    std::string_view head(no_head, 0);
+    if (statements.count == 1) {
+        out.text("sp_sc_cvar_append ");
+        out.text(block_name);
+        out.text(" \"");
+    } else {
+        line.assign("sp_sc_cvar_append ").append(block_name).append(" \"");
+        std::size_t head_size = line.size();
+        line.append(16, ' ');
+        head = std::string_view(line.data(), head_size);
+    }
     statement_reader reader{statements};
     for (std::size_t i = 0; i < statements.count; ++i) {
         std::string_view tail = i + 1 == statements.count ? last_end : other_end;

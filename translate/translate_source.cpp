@@ -25,14 +25,14 @@ struct source_translator : block_translator {
 
     source_translator(const arguments& a, const source_names& n, const loaded_source& loaded, output_file& i,
                       std::FILE* messages)
-        : block_translator{{}, progress_lines(messages), loaded.stream.bytes().data(), nullptr, {}, nullptr, {}, {}},
+        : block_translator{{}, progress_lines(messages), loaded.stream.bytes().data(), nullptr, {}, nullptr, {}, false},
           args(a),
           names(n),
           source_identity(loaded.file.identity),
           index(i) {}
 
     void function_started(std::string_view, std::string_view function_name) {
-        controls.function_started(function_name);
+        escaped_names = names_hold_escapes(function_name);
         write_output(index, "sp_sc_exec_file \"");
         write_output(index, args.exec_prefix);
         write_output(index, exec_target(names, function_name));
