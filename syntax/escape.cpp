@@ -128,6 +128,38 @@ constexpr std::array<quad_pattern, 16> quad_patterns = [] {
     return table;
 }();
 
+// The same for eight bytes at a time, where they hold at most four special
+// bytes and so become at most sixteen; an octet with more goes as two quads.
+struct octet_pattern {
+    alignas(16) unsigned char shuffle[16];
+    alignas(16) unsigned char add[16];
+    unsigned char length;
+};
+
+constexpr std::array<octet_pattern, 256> octet_patterns = [] {
+    std::array<octet_pattern, 256> table{};
+    for (unsigned mask = 0; mask < 256; ++mask) {
+        octet_pattern& q = table[mask];
+        for (unsigned char& index : q.shuffle) index = 0x80;  // zero
+        unsigned at = 0;
+        for (unsigned char byte = 0; byte < 8; ++byte) {
+            bool special = mask & (1u << byte);
+            if (at + (special ? 3 : 1) > 16) {
+                at = 17;  // too long: taken as two quads
+                break;
+            }
+            if (special) {
+                q.add[at++] = '%';
+                q.add[at++] = '2';
+                q.add[at] = 0x10;
+            }
+            q.shuffle[at++] = byte;
+        }
+        q.length = static_cast<unsigned char>(at);
+    }
+    return table;
+}();
+
 }  // namespace
 
 #include <tmmintrin.h>
@@ -142,14 +174,23 @@ namespace {
     return o + q.length;
 }
 
+[[gnu::target("ssse3")]] inline char* shuffle_octet(__m128i octet, unsigned mask, char* o) {
+    const octet_pattern& q = octet_patterns[mask & 255];
+    if (q.length > 16) return shuffle_quad(_mm_srli_si128(octet, 4), mask >> 4, shuffle_quad(octet, mask, o));
+    __m128i moved = _mm_shuffle_epi8(octet, _mm_load_si128(reinterpret_cast<const __m128i*>(q.shuffle)));
+    __m128i escaped = _mm_add_epi8(moved, _mm_load_si128(reinterpret_cast<const __m128i*>(q.add)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), escaped);
+    return o + q.length;
+}
+
 // The last bytes of a text, fewer than sixteen and no zero among them: the
-// quads they fill, each advancing by what it became. The bytes of the last
-// quad past the text are no special ones, each taken as one byte: they are
+// octets they fill, each advancing by what it became. The bytes of the last
+// octet past the text are no special ones, each taken as one byte: they are
 // taken back, and the next store overwrites them.
-[[gnu::target("ssse3")]] inline char* shuffle_last_quads(__m128i bytes, unsigned special, unsigned count, char* o) {
-    const __m128i quads[4] = {bytes, _mm_srli_si128(bytes, 4), _mm_srli_si128(bytes, 8), _mm_srli_si128(bytes, 12)};
-    for (unsigned q = 0; 4 * q < count; ++q) o = shuffle_quad(quads[q], special >> (4 * q), o);
-    return o - (4 - count % 4) % 4;
+[[gnu::target("ssse3")]] inline char* shuffle_last_octets(__m128i bytes, unsigned special, unsigned count, char* o) {
+    o = shuffle_octet(bytes, special, o);
+    if (count > 8) o = shuffle_octet(_mm_srli_si128(bytes, 8), special >> 8, o);
+    return o - (8 - count % 8) % 8;
 }
 
 [[gnu::target("ssse3")]] char* escape_by_shuffles_from(const char*& p, const char* end, char* o) {
@@ -163,14 +204,12 @@ namespace {
             continue;
         }
         if (next.count < 16) {
-            o = shuffle_last_quads(next.bytes, special, static_cast<unsigned>(next.count), o);
+            o = shuffle_last_octets(next.bytes, special, static_cast<unsigned>(next.count), o);
             p += next.count;
             continue;
         }
-        o = shuffle_quad(next.bytes, special, o);
-        o = shuffle_quad(_mm_srli_si128(next.bytes, 4), special >> 4, o);
-        o = shuffle_quad(_mm_srli_si128(next.bytes, 8), special >> 8, o);
-        o = shuffle_quad(_mm_srli_si128(next.bytes, 12), special >> 12, o);
+        o = shuffle_octet(next.bytes, special, o);
+        o = shuffle_octet(_mm_srli_si128(next.bytes, 8), special >> 8, o);
         p += 16;
     }
     return expand_rest(p, end, o);

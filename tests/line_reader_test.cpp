@@ -126,6 +126,25 @@ TEST(line_reader, escape_text_appends) {
     }
 }
 
+// Sixteen bytes are escaped at a time, eight or four by one shuffle, chosen
+// by which of them are special: every choice of special bytes in a text of
+// every length up to sixteen, then followed by more text.
+TEST(line_reader, every_pattern_of_special_bytes_is_escaped) {
+    const char special[] = {'"', '$', '%'};
+    for (std::size_t size = 1; size <= 16; ++size) {
+        for (unsigned mask = 0; mask < (1u << size); ++mask) {
+            std::string raw;
+            for (std::size_t i = 0; i < size; ++i)
+                raw += mask & (1u << i) ? special[(i + mask) % 3] : static_cast<char>('a' + i);
+            for (const std::string& text : {raw, raw + "x$y\"z%"}) {
+                std::string out;
+                escape_text(text, out);
+                ASSERT_EQ(out, escaped_by_bytes(text)) << size << " " << mask;
+            }
+        }
+    }
+}
+
 #ifndef _WIN32
 // The scans load sixteen bytes at a time, also past a text's end; the text
 // here ends where an unreadable page begins, so a load that crossed into it

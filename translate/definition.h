@@ -4,6 +4,7 @@
 // statements in one host variable, built without any output file: the
 // translator writes it to a function file, the language server shows it.
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -21,7 +22,8 @@
 // so no gap is negative.
 struct statement_list {
     const char* source = nullptr;  // the source's data, where raw lines stand
-    std::string packed{};
+    std::string packed{};          // the varints in its first packed_size bytes; the rest is room
+    std::size_t packed_size = 0;
     std::size_t count = 0;
     std::size_t raw_end = 0;        // where the last raw statement ends in the source
     std::string built{};            // the escaped texts of built statements, one after another
@@ -29,7 +31,7 @@ struct statement_list {
 };
 
 inline void clear_statements(statement_list& list) {
-    list.packed.clear();
+    list.packed_size = 0;
     list.built.clear();
     list.count = 0;
     list.raw_end = 0;
@@ -55,15 +57,25 @@ inline std::size_t get_varint(const char*& in) {
     }
 }
 
+// Room for `size` more bytes of varints, written through the pointer:
+// appending two to four bytes to a string would call memcpy once a line.
+inline char* packed_room(statement_list& list, std::size_t size) {
+    if (list.packed.size() - list.packed_size < size)
+        list.packed.resize(std::max(2 * list.packed.size(), list.packed_size + size + 256));
+    return list.packed.data() + list.packed_size;
+}
+
+inline void packed_up_to(statement_list& list, const char* end) {
+    list.packed_size = static_cast<std::size_t>(end - list.packed.data());
+}
+
 }  // namespace statement_packing
 
 // A raw line of the source that `list.source` holds.
 inline void append_statement(statement_list& list, std::string_view raw_line) {
     auto at = static_cast<std::size_t>(raw_line.data() - list.source);
-    char bytes[20];
-    char* end = statement_packing::put_varint(bytes, raw_line.size() << 1);
-    end = statement_packing::put_varint(end, at - list.raw_end);
-    list.packed.append(bytes, static_cast<std::size_t>(end - bytes));
+    char* end = statement_packing::put_varint(statement_packing::packed_room(list, 20), raw_line.size() << 1);
+    statement_packing::packed_up_to(list, statement_packing::put_varint(end, at - list.raw_end));
     list.raw_end = at + raw_line.size();
     ++list.count;
 }
@@ -71,9 +83,8 @@ inline void append_statement(statement_list& list, std::string_view raw_line) {
 // The escaped text that the list's built texts have gained from offset
 // `from` on, written there by the caller, as one statement.
 inline void end_built_statement(statement_list& list, std::size_t from) {
-    char bytes[10];
-    char* end = statement_packing::put_varint(bytes, (list.built.size() - from) << 1 | 1);
-    list.packed.append(bytes, static_cast<std::size_t>(end - bytes));
+    char* room = statement_packing::packed_room(list, 10);
+    statement_packing::packed_up_to(list, statement_packing::put_varint(room, (list.built.size() - from) << 1 | 1));
     ++list.count;
 }
 
