@@ -174,27 +174,16 @@ void misspelt(writer& w, int scale) {
     }
 }
 
-// Numbered functions, each with a '#' line that a directive right above it
-// silences: the directive is looked up for the line's warning.
-void directives(writer& w, int scale) {
+// Numbered functions, each with a '#' line and right above it a directive
+// disabling `name`: where that is the line's warning, the directive is
+// looked up and silences it; otherwise every '#' line is a warning and
+// every directive is looked up in vain.
+void directives(writer& w, int scale, const std::string& name) {
     for (int f = 0; f < scale * 16000; ++f) {
         w.line(0, "function step_" + std::to_string(f));
         w.line(0, "{");
         w.line(1, "echo " + std::to_string(f));
-        w.line(1, "// blockcfg-check: disable=foreign-comment");
-        w.line(1, "# note " + std::to_string(f));
-        w.line(0, "}");
-    }
-}
-
-// The same, with directives that silence another warning: every '#' line is
-// a warning, and every directive is looked up in vain.
-void other_directives(writer& w, int scale) {
-    for (int f = 0; f < scale * 16000; ++f) {
-        w.line(0, "function step_" + std::to_string(f));
-        w.line(0, "{");
-        w.line(1, "echo " + std::to_string(f));
-        w.line(1, "// blockcfg-check: disable=bare-call");
+        w.line(1, "// blockcfg-check: disable=" + name);
         w.line(1, "# note " + std::to_string(f));
         w.line(0, "}");
     }
@@ -234,9 +223,9 @@ int main(int argc, char** argv) {
     else if (shape == "misspelt")
         misspelt(w, scale);
     else if (shape == "directives")
-        directives(w, scale);
+        directives(w, scale, "foreign-comment");
     else if (shape == "other_directives")
-        other_directives(w, scale);
+        directives(w, scale, "bare-call");
     else
         return 2;
     std::FILE* out = std::fopen(argv[3], "wb");

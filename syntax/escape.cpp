@@ -103,49 +103,24 @@ inline bool expand_chunk(const char*& p, char*& o, const byte_scan::chunk& next,
 // 0x25, and their digits 0x10 more).
 namespace {
 
-struct quad_pattern {
+struct shuffle_pattern {
     alignas(16) unsigned char shuffle[16];
     alignas(16) unsigned char add[16];
-    unsigned char length;
+    unsigned char length;  // more than sixteen where the bytes do not fit
 };
 
-constexpr std::array<quad_pattern, 16> quad_patterns = [] {
-    std::array<quad_pattern, 16> table{};
-    for (unsigned mask = 0; mask < 16; ++mask) {
-        quad_pattern& q = table[mask];
+// The patterns of `bytes` bytes, one for each mask of their special ones.
+template <unsigned bytes>
+constexpr std::array<shuffle_pattern, 1u << bytes> patterns_of() {
+    std::array<shuffle_pattern, 1u << bytes> table{};
+    for (unsigned mask = 0; mask < (1u << bytes); ++mask) {
+        shuffle_pattern& q = table[mask];
         for (unsigned char& index : q.shuffle) index = 0x80;  // zero
         unsigned at = 0;
-        for (unsigned char byte = 0; byte < 4; ++byte) {
-            if (mask & (1u << byte)) {
-                q.add[at++] = '%';
-                q.add[at++] = '2';
-                q.add[at] = 0x10;
-            }
-            q.shuffle[at++] = byte;
-        }
-        q.length = static_cast<unsigned char>(at);
-    }
-    return table;
-}();
-
-// The same for eight bytes at a time, where they hold at most four special
-// bytes and so become at most sixteen; an octet with more goes as two quads.
-struct octet_pattern {
-    alignas(16) unsigned char shuffle[16];
-    alignas(16) unsigned char add[16];
-    unsigned char length;
-};
-
-constexpr std::array<octet_pattern, 256> octet_patterns = [] {
-    std::array<octet_pattern, 256> table{};
-    for (unsigned mask = 0; mask < 256; ++mask) {
-        octet_pattern& q = table[mask];
-        for (unsigned char& index : q.shuffle) index = 0x80;  // zero
-        unsigned at = 0;
-        for (unsigned char byte = 0; byte < 8; ++byte) {
+        for (unsigned char byte = 0; byte < bytes; ++byte) {
             bool special = mask & (1u << byte);
             if (at + (special ? 3 : 1) > 16) {
-                at = 17;  // too long: taken as two quads
+                at = 17;
                 break;
             }
             if (special) {
@@ -158,7 +133,12 @@ constexpr std::array<octet_pattern, 256> octet_patterns = [] {
         q.length = static_cast<unsigned char>(at);
     }
     return table;
-}();
+}
+
+// Four bytes become at most twelve. Eight become at most sixteen where they
+// hold at most four special bytes; an octet with more goes as two quads.
+constexpr auto quad_patterns = patterns_of<4>();
+constexpr auto octet_patterns = patterns_of<8>();
 
 }  // namespace
 
@@ -167,7 +147,7 @@ constexpr std::array<octet_pattern, 256> octet_patterns = [] {
 namespace {
 
 [[gnu::target("ssse3")]] inline char* shuffle_quad(__m128i quad, unsigned mask, char* o) {
-    const quad_pattern& q = quad_patterns[mask & 15];
+    const shuffle_pattern& q = quad_patterns[mask & 15];
     __m128i moved = _mm_shuffle_epi8(quad, _mm_load_si128(reinterpret_cast<const __m128i*>(q.shuffle)));
     __m128i escaped = _mm_add_epi8(moved, _mm_load_si128(reinterpret_cast<const __m128i*>(q.add)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o), escaped);
@@ -175,7 +155,7 @@ namespace {
 }
 
 [[gnu::target("ssse3")]] inline char* shuffle_octet(__m128i octet, unsigned mask, char* o) {
-    const octet_pattern& q = octet_patterns[mask & 255];
+    const shuffle_pattern& q = octet_patterns[mask & 255];
     if (q.length > 16) return shuffle_quad(_mm_srli_si128(octet, 4), mask >> 4, shuffle_quad(octet, mask, o));
     __m128i moved = _mm_shuffle_epi8(octet, _mm_load_si128(reinterpret_cast<const __m128i*>(q.shuffle)));
     __m128i escaped = _mm_add_epi8(moved, _mm_load_si128(reinterpret_cast<const __m128i*>(q.add)));
