@@ -55,9 +55,10 @@ std::string with_notes(const report_files& places, std::size_t f, const diagnost
     for (const note& n : d.notes) {
         const std::string& in = n.file.empty() ? places.files[f].name : n.file;
         location at = places.where(places.find(in), n.where);
-        text += "\n" + ci_path(in, here);
-        if (at.line > 0) text += ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
-        text += ": note: " + n.message;
+        text.append(1, '\n').append(ci_path(in, here));
+        if (at.line > 0)
+            text.append(1, ':').append(std::to_string(at.line)).append(1, ':').append(std::to_string(at.column));
+        text.append(": note: ").append(n.message);
     }
     return text;
 }

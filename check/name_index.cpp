@@ -91,8 +91,9 @@ struct rows_of_word {
             } else if (j > 0 && j <= static_cast<std::ptrdiff_t>(word.size())) {
                 value = at(row, depth, j) + 1;
                 if (t > 0) value = std::min<std::ptrdiff_t>(value, out[static_cast<std::size_t>(t - 1)] + 1);
-                value = std::min<std::ptrdiff_t>(value, at(row, depth, j - 1) + (letter != word[j - 1]));
-                if (depth >= 1 && j >= 2 && letter == word[j - 2] && before == word[j - 1])
+                auto letter_at = [&](std::ptrdiff_t k) { return word[static_cast<std::size_t>(k)]; };
+                value = std::min<std::ptrdiff_t>(value, at(row, depth, j - 1) + (letter != letter_at(j - 1)));
+                if (depth >= 1 && j >= 2 && letter == letter_at(j - 2) && before == letter_at(j - 1))
                     value = std::min<std::ptrdiff_t>(value, at(above, depth - 1, j - 2) + 1);
             }
             out[static_cast<std::size_t>(t)] = at_most(value);

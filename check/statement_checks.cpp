@@ -377,7 +377,7 @@ constexpr std::array<std::uint64_t, 1024> leads_of_rows() {
     auto set = [&](unsigned lead) { bits[lead >> 6] |= std::uint64_t{1} << (lead & 63); };
     for (const statement_check& row : rows) {
         for (std::size_t i = 0; i + 1 < row.leads.size(); i += 2) {
-            unsigned first = static_cast<unsigned char>(row.leads[i]) << 8;
+            unsigned first = static_cast<unsigned>(static_cast<unsigned char>(row.leads[i])) << 8;
             if (row.leads[i + 1] != '?')
                 set(first | static_cast<unsigned char>(row.leads[i + 1]));
             else

@@ -63,8 +63,8 @@ inline bool may_continue(std::string_view line) {
 
 inline const statement_check* statement_check_of(std::string_view line) {
     if (line.empty()) return nullptr;
-    unsigned lead =
-        static_cast<unsigned char>(line[0]) << 8 | (line.size() > 1 ? static_cast<unsigned char>(line[1]) : 0u);
+    unsigned lead = static_cast<unsigned>(static_cast<unsigned char>(line[0])) << 8 |
+                    (line.size() > 1 ? static_cast<unsigned char>(line[1]) : 0u);
     if (!(statement_check_leads[lead >> 6] >> (lead & 63) & 1)) return nullptr;
     return find_statement_check(line);
 }

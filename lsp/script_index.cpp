@@ -125,7 +125,7 @@ std::string block_name(const script_index& index, std::size_t block) {
     for (; index.blocks[block].parent != indexed_block::none; block = index.blocks[block].parent)
         numbers.push_back(index.blocks[block].number);
     std::string name = index.functions[index.blocks[block].function].name;
-    for (auto n = numbers.rbegin(); n != numbers.rend(); ++n) name += "_" + std::to_string(*n);
+    for (auto n = numbers.rbegin(); n != numbers.rend(); ++n) name.append(1, '_').append(std::to_string(*n));
     return name;
 }
 
@@ -144,7 +144,7 @@ std::optional<std::size_t> descend(const script_index& index, std::size_t functi
         if (digits == 0 || suffix[0] == '0' || (digits < suffix.size() && suffix[digits] != '_')) return std::nullopt;
         const std::vector<std::size_t>& children = index.blocks[block].children;
         if (number == 0 || number > children.size()) return std::nullopt;
-        block = children[number - 1];
+        block = children[static_cast<std::size_t>(number - 1)];
         suffix.remove_prefix(digits);
     }
     return block;
