@@ -146,28 +146,28 @@ constexpr auto octet_patterns = patterns_of<8>();
 
 namespace {
 
-[[gnu::target("ssse3")]] inline char* shuffle_quad(__m128i quad, unsigned mask, char* o) {
-    const shuffle_pattern& q = quad_patterns[mask & 15];
-    __m128i moved = _mm_shuffle_epi8(quad, _mm_load_si128(reinterpret_cast<const __m128i*>(q.shuffle)));
+[[gnu::target("ssse3")]] inline char* shuffle_by(const shuffle_pattern& q, __m128i bytes, char* o) {
+    __m128i moved = _mm_shuffle_epi8(bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(q.shuffle)));
     __m128i escaped = _mm_add_epi8(moved, _mm_load_si128(reinterpret_cast<const __m128i*>(q.add)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o), escaped);
     return o + q.length;
+}
+
+[[gnu::target("ssse3")]] inline char* shuffle_quad(__m128i quad, unsigned mask, char* o) {
+    return shuffle_by(quad_patterns[mask & 15], quad, o);
 }
 
 [[gnu::target("ssse3")]] inline char* shuffle_octet(__m128i octet, unsigned mask, char* o) {
     const shuffle_pattern& q = octet_patterns[mask & 255];
     if (q.length > 16) return shuffle_quad(_mm_srli_si128(octet, 4), mask >> 4, shuffle_quad(octet, mask, o));
-    __m128i moved = _mm_shuffle_epi8(octet, _mm_load_si128(reinterpret_cast<const __m128i*>(q.shuffle)));
-    __m128i escaped = _mm_add_epi8(moved, _mm_load_si128(reinterpret_cast<const __m128i*>(q.add)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), escaped);
-    return o + q.length;
+    return shuffle_by(q, octet, o);
 }
 
-// The last bytes of a text, fewer than sixteen and no zero among them: the
-// octets they fill, each advancing by what it became. The bytes of the last
-// octet past the text are no special ones, each taken as one byte: they are
-// taken back, and the next store overwrites them.
-[[gnu::target("ssse3")]] inline char* shuffle_last_octets(__m128i bytes, unsigned special, unsigned count, char* o) {
+// Up to sixteen bytes, no zero among them: the octets they fill, each
+// advancing by what it became. The bytes of a last octet past the text are
+// no special ones, each taken as one byte: they are taken back, and the
+// next store overwrites them.
+[[gnu::target("ssse3")]] inline char* shuffle_octets(__m128i bytes, unsigned special, unsigned count, char* o) {
     o = shuffle_octet(bytes, special, o);
     if (count > 8) o = shuffle_octet(_mm_srli_si128(bytes, 8), special >> 8, o);
     return o - (8 - count % 8) % 8;
@@ -183,14 +183,8 @@ namespace {
             if (!expand_chunk(p, o, next, special)) return o;
             continue;
         }
-        if (next.count < 16) {
-            o = shuffle_last_octets(next.bytes, special, static_cast<unsigned>(next.count), o);
-            p += next.count;
-            continue;
-        }
-        o = shuffle_octet(next.bytes, special, o);
-        o = shuffle_octet(_mm_srli_si128(next.bytes, 8), special >> 8, o);
-        p += 16;
+        o = shuffle_octets(next.bytes, special, static_cast<unsigned>(next.count), o);
+        p += next.count;
     }
     return expand_rest(p, end, o);
 }

@@ -50,10 +50,12 @@ struct block_translator : walk_visitor {
     std::string line;                    // room to build output lines in
     bool escaped_names = false;          // names_hold_escapes of the current function
 
+    statement_list& list_at(int level) { return levels[static_cast<std::size_t>(level)]; }
+
     void block_opened(std::string_view name, int level, std::string_view) {
         print_progress(progress, name);
         if (levels.size() <= static_cast<std::size_t>(level)) levels.resize(static_cast<std::size_t>(level) + 1);
-        open = &levels[static_cast<std::size_t>(level)];
+        open = &list_at(level);
         clear_statements(*open);
         open->source = source;
     }
@@ -62,21 +64,18 @@ struct block_translator : walk_visitor {
     // list as its nested blocks are walked: built apart, the long names of
     // deep blocks would be copied once more.
     void control_started(int level, std::string_view raw) {
-        statement_list& list = levels[static_cast<std::size_t>(level)];
+        statement_list& list = list_at(level);
         list.building_from = list.built.size();
         start_control_text(list.built, raw);
     }
     void sub_block_walked(int level, std::string_view name) {
-        add_call_text(levels[static_cast<std::size_t>(level)].built, name, escaped_names);
+        add_call_text(list_at(level).built, name, escaped_names);
     }
     void conditional_ended(int level, bool) { end_control(level); }
     void loop_ended(int level) { end_control(level); }
-    void end_control(int level) {
-        statement_list& list = levels[static_cast<std::size_t>(level)];
-        end_built_statement(list, list.building_from);
-    }
+    void end_control(int level) { end_built_statement(list_at(level), list_at(level).building_from); }
     void block_closed(std::string_view name, int level) {
         write_definition_sequence(*function_file, name, *open, line);
-        open = level > 0 ? &levels[static_cast<std::size_t>(level) - 1] : nullptr;
+        open = level > 0 ? &list_at(level - 1) : nullptr;
     }
 };
